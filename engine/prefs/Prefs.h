@@ -1,0 +1,105 @@
+#pragma once
+// The persistent key-value store: one row per key in a SQLite file, each value an int, a float or
+// a text, and the kind kept with the key. Every set is committed before it returns, so a process
+// killed right after a write keeps it.
+//
+// Game code uses the static `Prefs` front, which forwards to the process-wide store opened at
+// start-up (`Prefs::Open`). Tests open a `PrefsStore` on a temporary file, or open the
+// process-wide one there.
+//
+// Failures never stop the game: a file that cannot be opened, is not a database or cannot be
+// written is logged once and the store keeps working in memory for the rest of the run. A write
+// that failed for a passing reason (the file is busy, the disk is full) is kept and written
+// again with the next write or checkpoint.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class PrefsKind { Int = 1, Float = 2, Text = 3 };
+
+class PrefsStore {
+  public:
+    // Opens (and creates) the SQLite file at `path`, creating missing parent folders. An empty
+    // path opens a store that lives in memory only.
+    explicit PrefsStore(const std::string& path);
+    ~PrefsStore();
+    PrefsStore(const PrefsStore&) = delete;
+    PrefsStore& operator=(const PrefsStore&) = delete;
+
+    // A read returns the stored value when the key exists with that kind, otherwise the default:
+    // a key written by SetInt reads as the default through GetFloat.
+    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+
+    // Each set overwrites the key, its kind included, and is committed before it returns.
+    void SetInt(std::string_view key, int32_t value);
+    void SetFloat(std::string_view key, float value);
+    void SetString(std::string_view key, std::string_view value);
+
+    bool HasKey(std::string_view key) const;
+    // Kind of the stored value; empty when the key is absent.
+    std::optional<PrefsKind> KindOf(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    // Every write is already committed; kept so that callers can say where they would save.
+    void Save() {}
+
+    // Automatic checkpoints copy the journal into the database file during a write, which costs
+    // a frame; turn them off while a level runs and call Checkpoint() at quiet moments (level
+    // end, pause, quit). On by default.
+    void SetAutoCheckpoint(bool enabled);
+    // Copies the journal into the database file now and retries writes that failed before.
+    void Checkpoint();
+
+    // False when the store keeps its values in memory only (no path, or the file failed).
+    bool IsPersistent() const;
+    const std::string& Path() const { return path; }
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    std::string path;
+};
+
+// The process-wide store that game code reads and writes. Until Open is called it is a store in
+// memory (with one warning on first use), so nothing is lost silently: open it at start-up.
+class Prefs {
+  public:
+    // Replaces the process-wide store by the file at `path`; returns false when that file could
+    // not be used and the store fell back to memory.
+    static bool Open(const std::string& path);
+    // Replaces the process-wide store by an empty one in memory (tests of code that only needs a
+    // fresh store).
+    static void OpenInMemory();
+    // Closes the process-wide store; the next use opens one in memory.
+    static void Close();
+    static PrefsStore& Store();
+
+    static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+    static void SetInt(std::string_view key, int32_t value);
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+    static void Save() {}
+    static void SetAutoCheckpoint(bool enabled);
+    static void Checkpoint();
+};
+
+// Where the store lives: `configuredPath` when it is not empty, otherwise
+// `$XDG_DATA_HOME/<dataFolderName>/prefs.sqlite`, with `~/.local/share` when XDG_DATA_HOME is
+// unset or not absolute. Empty when no folder can be found (no HOME): the caller then stays in
+// memory.
+std::string ResolvePrefsPath(std::string_view configuredPath, std::string_view dataFolderName);
+
+}  // namespace engine
