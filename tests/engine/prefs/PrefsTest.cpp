@@ -14,11 +14,13 @@
 #include <string>
 
 #include "engine/log/Log.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScratchDir.h"
 
 namespace engine {
 namespace {
 
+using testing_support::ScopedEnv;
 using testing_support::ScratchDir;
 
 TEST(PrefsTest, AbsentKeysReadAsTheCallersDefault) {
@@ -274,33 +276,6 @@ TEST(PrefsTest, TheProcessWideStoreIsInMemoryUntilOpenedAndSaysSoOnce) {
     EXPECT_EQ(Prefs::GetString("SD"), "{}");
     Prefs::Close();
 }
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) {
-            previous = old;
-        }
-        if (value != nullptr) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (previous) {
-            setenv(name, previous->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-  private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 TEST(PrefsTest, ThePathComesFromTheSettingOrTheUsersDataFolder) {
     struct Case {
