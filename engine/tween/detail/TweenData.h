@@ -1,0 +1,64 @@
+#pragma once
+// The state of one tween or sequence inside its TweenManager. Internal to the tween module.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/tween/Tween.h"
+#include "engine/tween/detail/TweenValue.h"
+
+namespace engine::detail {
+
+// One entry of a sequence's timeline: a nested tween (by slot) or a callback.
+struct SequenceItem {
+    static constexpr std::uint32_t kNoChild = 0xffffffffu;
+    float start = 0;  // [s] on the sequence's timeline
+    std::uint32_t child = kNoChild;
+    TweenCallback callback;
+};
+
+struct TweenData {
+    std::uint32_t generation = 1;  // bumped every time the slot is freed
+    bool inUse = false;
+    bool isSequence = false;
+    bool isKilled = false;  // marked; removed (and OnKill run) at the end of the pass
+    bool isNested = false;  // owned and driven by a sequence
+    bool isStarted = false;
+    bool isComplete = false;
+    bool isPaused = false;
+    bool playPending = true;  // OnPlay is due at the next update
+    bool isRelative = false;
+    bool ignoreTimeScale = false;
+    bool autoKill = true;
+    bool targetLost = false;  // the target died: nothing more is written or called
+
+    Ease ease = kDefaultEase;
+    float overshoot = kDefaultOvershoot;
+    float period = kDefaultPeriod;
+    int loops = 1;  // -1: endless
+    LoopType loopType = LoopType::Restart;
+    float duration = 0;  // one loop [s]
+    float delay = 0;
+    float elapsedDelay = 0;
+    double elapsed = 0;  // played over all loops [s]
+
+    std::unique_ptr<TweenValue> value;  // null for sequences
+    TweenTarget target;
+
+    TweenCallback onStart;
+    TweenCallback onPlay;
+    TweenCallback onUpdate;
+    TweenCallback onStepComplete;
+    TweenCallback onComplete;
+    TweenCallback onKill;
+
+    // Sequences: the timeline and where its playhead was last applied.
+    std::vector<SequenceItem> items;
+    float lastInsert = 0;
+    float playhead = 0;
+    int playheadLoop = 0;
+    bool playheadPlaced = false;
+};
+
+}  // namespace engine::detail
