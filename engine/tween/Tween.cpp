@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -146,6 +147,7 @@ struct TweenManager::Impl {
     std::vector<std::uint32_t> freeSlots;
     std::vector<std::uint32_t> active;  // top-level tweens in creation order
     std::vector<std::uint32_t> scratch;
+    std::mt19937_64 random{1};
     int busy = 0;  // > 0 while manager code runs callbacks: kills are only marked
     bool needsCompaction = false;
     bool flushing = false;
@@ -936,6 +938,16 @@ Tween TweenManager::DelayedCall(float delay, TweenCallback callback, bool ignore
         .AppendInterval(delay)
         .OnComplete(std::move(callback))
         .SetIgnoreTimeScale(ignoreTimeScale);
+}
+
+void TweenManager::SetRandomSeed(std::uint64_t seed) {
+    impl->random.seed(seed);
+}
+
+float TweenManager::RandomRange(float a, float b) {
+    // 24 bits of the generator give every float step in [0, 1] the same chance.
+    const float u = static_cast<float>(impl->random() >> 40) / static_cast<float>((1u << 24) - 1);
+    return a + (b - a) * u;
 }
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {

@@ -42,6 +42,33 @@ enum class LoopType { Restart, Yoyo, Incremental };
 
 using TweenCallback = std::function<void()>;
 
+// A shake: the value swings around its start in a zigzag of random directions and comes back.
+// Segments: max(2, trunc(vibrato * duration)); with fadeOut later segments are longer and
+// wider swings come first (the size drops by strength / segments per segment). Each swing
+// turns by 180 degrees plus a random angle in [-randomness, randomness] in the x-y plane, and
+// is then turned about +y by another random angle in that range, so it reaches z too.
+struct ShakeDef {
+    float duration = 0;  // [s]; <= 0 creates no tween
+    float strength = 1;  // size of the first swing
+    // When set, the swings are sized by the vector's length and each axis is clamped to its
+    // own component (a zero component keeps that axis still).
+    bool hasAxisStrength = false;
+    glm::vec3 axisStrength{1.0f};
+    int vibrato = 10;       // swings per second
+    float randomness = 90;  // [deg]
+    bool snapping = false;  // write whole numbers
+    bool fadeOut = true;
+};
+
+// A punch: the value is pushed by `punch`, springs back past its start and settles, over
+// max(2, trunc(vibrato * duration)) segments of growing length, each eased OutQuad.
+struct PunchDef {
+    float duration = 0;  // [s]; <= 0 creates no tween
+    glm::vec3 punch{0.0f};
+    int vibrato = 10;
+    float elasticity = 1;  // 0: no swing back past the start; 1: as far back as forward
+};
+
 // What a tween animates. `key` identifies the target for TweenManager::KillAll (any stable
 // address: the object, the component); `isAlive` tells whether the target still exists and
 // is asked before every write (empty: always alive).
@@ -151,6 +178,16 @@ class TweenManager {
     // engine/tween/detail/TweenValue.h.
     Tween Custom(std::unique_ptr<detail::TweenValue> value, float duration);
 
+    // Shakes and punches add their offsets to the value read at the start; the tween's own
+    // ease does not apply (shake segments are linear, punch segments OutQuad). The random
+    // directions come from the manager's generator (see SetRandomSeed).
+    Tween Shake(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+                const ShakeDef& def);
+    Tween Punch(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
+                const PunchDef& def);
+    // Reseeds the generator behind shakes; the same seed gives the same shakes.
+    void SetRandomSeed(std::uint64_t seed);
+
     // An empty sequence; fill it with Tween::Append and friends.
     Tween Sequence();
     // Calls `callback` once `delay` [s] has passed; by default on unscaled time.
@@ -169,6 +206,7 @@ class TweenManager {
 
   private:
     friend class Tween;
+    float RandomRange(float a, float b);  // uniform between a and b (either order)
     struct Impl;
     std::unique_ptr<Impl> impl;
 };
