@@ -10,10 +10,12 @@ function(vantrel_add_subdirectories dir)
     endforeach()
 endfunction()
 
-# vantrel_module(NAME SOURCES ... [DEPS ...]): one library per module folder.
+# vantrel_module(NAME SOURCES ... [DEPS ...]): one library per module folder. Modules are shared
+# libraries so that the registrations of component types in their .cpp files always run, even
+# when nothing refers to those files by name (templates name components by string).
 function(vantrel_module name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    add_library(${name} SHARED ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE vantrel_warnings ${ARG_PRIVATE_DEPS})
     target_compile_definitions(${name} PUBLIC VANTREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -1,0 +1,489 @@
+#include "engine/core/Resources.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+// Builds template trees and copies; a friend of GameObject so it can set flags directly.
+class TemplateBuilder {
+public:
+    static void SetActiveSelf(GameObject& go, bool value) { go.isActiveSelf = value; }
+    static void Refresh(GameObject& go, bool parentActive) {
+        go.RefreshActiveInHierarchy(parentActive);
+    }
+    static void SetEnabledQuiet(Component& c, bool value) { c.isEnabled = value; }
+    static std::unique_ptr<GameObject> Make(const std::string& name) {
+        return std::unique_ptr<GameObject>(new GameObject(nullptr, name));
+    }
+};
+
+namespace {
+
+struct Store {
+    std::filesystem::path root;
+    bool rootSet = false;
+    std::vector<std::unique_ptr<GameObject>> objects;  // every template object
+    std::unordered_map<std::string, GameObject*> cache;   // path -> root (nullptr: failed)
+    std::unordered_map<const GameObject*, std::string> pathOf;
+    std::unordered_set<std::string> loading;
+};
+
+Store& S() {
+    static Store store;
+    return store;
+}
+
+GameObject* NewTemplateObject(const std::string& name, GameObject* parent) {
+    std::unique_ptr<GameObject> go = TemplateBuilder::Make(name);
+    GameObject* raw = go.get();
+    S().objects.push_back(std::move(go));
+    if (parent != nullptr) {
+        raw->transform().SetParent(&parent->transform(), false);
+    }
+    return raw;
+}
+
+// Copies `src` and its subtree. With a world, the copy is a live object (hooks deferred until
+// the caller activates it); without one, a template object.
+GameObject* CopyTree(const GameObject& src, World* world, GameObject* parent, CloneContext& ctx,
+                     std::vector<std::pair<Component*, const Component*>>& pairs) {
+    GameObject* dst = world != nullptr ? world->CreateObject(src.name())
+                                       : NewTemplateObject(src.name(), nullptr);
+    if (dst == nullptr) {
+        return nullptr;
+    }
+    dst->SetTag(src.tag());
+    dst->SetLayer(src.layer());
+    TemplateBuilder::SetActiveSelf(*dst, src.activeSelf());
+    if (parent != nullptr) {
+        dst->transform().SetParent(&parent->transform(), false);
+    }
+    dst->transform().SetLocalPosition(src.transform().localPosition());
+    dst->transform().SetLocalRotation(src.transform().localRotation());
+    dst->transform().SetLocalScale(src.transform().localScale());
+    ctx.Map(&src, dst);
+    ctx.Map(&src.transform(), &dst->transform());
+    for (const auto& component : src.components()) {
+        if (dynamic_cast<const Transform*>(component.get()) != nullptr) {
+            continue;
+        }
+        const TypeInfo* info = TypeRegistry::Of(typeid(*component));
+        if (info == nullptr || !info->create) {
+            log::Error("[Resources] cannot copy the unregistered component " +
+                       component->TypeName() + " of " + src.Path());
+            continue;
+        }
+        auto copy = info->create();
+        TemplateBuilder::SetEnabledQuiet(*copy, component->enabled());
+        Component* raw = dst->Attach(std::move(copy));
+        ctx.Map(component.get(), raw);
+        pairs.emplace_back(raw, component.get());
+    }
+    for (Transform* child : src.transform().children()) {
+        CopyTree(child->gameObject(), world, dst, ctx, pairs);
+    }
+    return dst;
+}
+
+void CopyFieldsOf(const std::vector<std::pair<Component*, const Component*>>& pairs,
+                  const CloneContext& ctx) {
+    for (const auto& [dst, src] : pairs) {
+        if (const TypeInfo* info = TypeRegistry::Of(typeid(*src))) {
+            TypeRegistry::CopyFields(*info, dst, src, ctx);
+        }
+    }
+}
+
+GameObject* CopyAsTemplate(const GameObject& src) {
+    CloneContext ctx;
+    std::vector<std::pair<Component*, const Component*>> pairs;
+    GameObject* copy = CopyTree(src, nullptr, nullptr, ctx, pairs);
+    CopyFieldsOf(pairs, ctx);
+    return copy;
+}
+
+bool ReadVec3(const Json& j, Vec3& out) {
+    if (!j.is_array() || j.size() != 3) {
+        return false;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!j[i].is_number()) {
+            return false;
+        }
+        out[static_cast<int>(i)] = j[i].get<float>();
+    }
+    return true;
+}
+
+GameObject* BuildObject(const Json& j, GameObject* parent, LoadContext& ctx);
+
+bool ApplyObjectFields(const Json& j, GameObject& go, LoadContext& ctx) {
+    ctx.objectPath = go.Path();
+    if (j.contains("name")) {
+        if (!j["name"].is_string()) {
+            ctx.Fail("name", "expected a string");
+            return false;
+        }
+        go.SetName(j["name"].get<std::string>());
+        ctx.objectPath = go.Path();
+    }
+    if (j.contains("tag")) {
+        if (!j["tag"].is_string()) {
+            ctx.Fail("tag", "expected a string");
+            return false;
+        }
+        go.SetTag(j["tag"].get<std::string>());
+    }
+    if (j.contains("layer")) {
+        if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 ||
+            j["layer"].get<int>() > 31) {
+            ctx.Fail("layer", "expected an integer from 0 to 31");
+            return false;
+        }
+        go.SetLayer(j["layer"].get<int>());
+    }
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean()) {
+            ctx.Fail("active", "expected true or false");
+            return false;
+        }
+        TemplateBuilder::SetActiveSelf(go, j["active"].get<bool>());
+    }
+    if (j.contains("transform")) {
+        const Json& t = j["transform"];
+        if (!t.is_object()) {
+            ctx.Fail("transform", "expected an object");
+            return false;
+        }
+        Vec3 v;
+        if (t.contains("position")) {
+            if (!ReadVec3(t["position"], v)) {
+                ctx.Fail("transform.position", "expected [x, y, z]");
+                return false;
+            }
+            go.transform().SetLocalPosition(v);
+        }
+        if (t.contains("euler")) {
+            if (!ReadVec3(t["euler"], v)) {
+                ctx.Fail("transform.euler", "expected [x, y, z] in degrees");
+                return false;
+            }
+            go.transform().SetLocalEulerAngles(v);
+        }
+        if (t.contains("scale")) {
+            if (!ReadVec3(t["scale"], v)) {
+                ctx.Fail("transform.scale", "expected [x, y, z]");
+                return false;
+            }
+            go.transform().SetLocalScale(v);
+        }
+    }
+    if (j.contains("components")) {
+        const Json& list = j["components"];
+        if (!list.is_array()) {
+            ctx.Fail("components", "expected an array");
+            return false;
+        }
+        for (const Json& entry : list) {
+            if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
+                ctx.Fail("components", "each component needs a \"type\" string");
+                return false;
+            }
+            const std::string type = entry["type"].get<std::string>();
+            const TypeInfo* info = TypeRegistry::Find(type);
+            if (info == nullptr || !info->create) {
+                ctx.Fail("type", "unknown component type \"" + type + "\"");
+                return false;
+            }
+            // On a copied template, an entry of a type the object already has overrides it.
+            Component* target = nullptr;
+            for (const auto& c : go.components()) {
+                if (std::type_index(typeid(*c)) == info->type) {
+                    target = c.get();
+                    break;
+                }
+            }
+            if (target == nullptr) {
+                target = go.Attach(info->create());
+            }
+            if (entry.contains("enabled")) {
+                if (!entry["enabled"].is_boolean()) {
+                    ctx.Fail("enabled", "expected true or false");
+                    return false;
+                }
+                TemplateBuilder::SetEnabledQuiet(*target, entry["enabled"].get<bool>());
+            }
+            if (!TypeRegistry::LoadFields(*info, target, entry, ctx)) {
+                return false;
+            }
+            ctx.objectPath = go.Path();
+        }
+    }
+    if (j.contains("children")) {
+        const Json& list = j["children"];
+        if (!list.is_array()) {
+            ctx.Fail("children", "expected an array");
+            return false;
+        }
+        for (const Json& child : list) {
+            if (BuildObject(child, &go, ctx) == nullptr) {
+                return false;
+            }
+            ctx.objectPath = go.Path();
+        }
+    }
+    return true;
+}
+
+GameObject* BuildObject(const Json& j, GameObject* parent, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.Fail("children", "each object must be a JSON object");
+        return nullptr;
+    }
+    GameObject* go = nullptr;
+    if (j.contains("template")) {
+        if (!j["template"].is_string()) {
+            ctx.Fail("template", "expected a resource path");
+            return nullptr;
+        }
+        const std::string path = j["template"].get<std::string>();
+        GameObject* source = Resources::Load(path);
+        if (source == nullptr) {
+            ctx.Fail("template", "the template \"" + path + "\" did not load");
+            return nullptr;
+        }
+        go = CopyAsTemplate(*source);
+    } else {
+        go = NewTemplateObject("GameObject", nullptr);
+    }
+    if (go == nullptr) {
+        return nullptr;
+    }
+    if (parent != nullptr) {
+        go->transform().SetParent(&parent->transform(), false);
+    }
+    if (ctx.root == nullptr) {
+        ctx.root = go;
+    }
+    if (!ApplyObjectFields(j, *go, ctx)) {
+        return nullptr;
+    }
+    return go;
+}
+
+std::filesystem::path DefaultRoot() {
+    if (const char* env = std::getenv("VANTREL_RESOURCES"); env != nullptr && *env != '\0') {
+        return env;
+    }
+#ifdef VANTREL_SOURCE_DIR
+    return std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" / "Resources";
+#else
+    return "assets/Resources";
+#endif
+}
+
+GameObject* LoadParsed(const Json& json, const std::string& name) {
+    LoadContext ctx(name, nullptr);
+    const std::size_t firstObject = S().objects.size();
+    GameObject* root = BuildObject(json, nullptr, ctx);
+    if (root != nullptr && !ctx.failed()) {
+        ctx.root = root;
+        ctx.ResolveAll();
+    }
+    if (root == nullptr || ctx.failed()) {
+        // Drop what was built; nothing else points at it yet.
+        S().objects.resize(firstObject);
+        return nullptr;
+    }
+    return root;
+}
+
+}  // namespace
+
+GameObject* Resources::LoadFromText(const std::string& text, const std::string& name) {
+    Json json;
+    try {
+        json = Json::parse(text);
+    } catch (const std::exception& e) {
+        log::Error("[Resources] " + name + ": not valid JSON: " + e.what());
+        return nullptr;
+    }
+    return LoadParsed(json, name);
+}
+
+GameObject* Resources::Load(const std::string& path) {
+    Store& s = S();
+    if (auto it = s.cache.find(path); it != s.cache.end()) {
+        return it->second;
+    }
+    if (s.loading.count(path) != 0) {
+        log::Error("[Resources] " + path + ": the template refers to itself");
+        return nullptr;
+    }
+    const std::filesystem::path file = Root() / (path + ".json");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        log::Error("[Resources] missing resource \"" + path + "\" (" + file.string() + ")");
+        s.cache[path] = nullptr;
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    s.loading.insert(path);
+    GameObject* root = LoadFromText(text.str(), file.string());
+    s.loading.erase(path);
+    s.cache[path] = root;
+    if (root != nullptr) {
+        s.pathOf[root] = path;
+    }
+    return root;
+}
+
+void Resources::SetRoot(const std::filesystem::path& folder) {
+    S().root = folder;
+    S().rootSet = true;
+}
+
+std::filesystem::path Resources::Root() { return S().rootSet ? S().root : DefaultRoot(); }
+
+std::optional<std::string> Resources::PathOf(const GameObject* templateRoot) {
+    auto it = S().pathOf.find(templateRoot);
+    if (it == S().pathOf.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+void Resources::UnloadAll() {
+    Store& s = S();
+    s.cache.clear();
+    s.pathOf.clear();
+    // Children before parents, so that no object outlives... its parent pointer.
+    while (!s.objects.empty()) {
+        s.objects.pop_back();
+    }
+}
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    World* world = World::Current();
+    if (world == nullptr) {
+        log::Error("[Resources] Instantiate without a world");
+        return nullptr;
+    }
+    CloneContext ctx;
+    std::vector<std::pair<Component*, const Component*>> pairs;
+    world->BeginBuild();
+    GameObject* copy = CopyTree(original, world, nullptr, ctx, pairs);
+    CopyFieldsOf(pairs, ctx);
+    if (copy != nullptr && parent != nullptr) {
+        copy->transform().SetParent(parent, false);
+    }
+    if (copy != nullptr) {
+        const Transform* p = copy->transform().parent();
+        TemplateBuilder::Refresh(*copy, p == nullptr || p->gameObject().activeInHierarchy());
+    }
+    world->EndBuild();
+    if (copy != nullptr && copy->activeInHierarchy()) {
+        world->Activate(*copy);
+    }
+    return copy;
+}
+
+GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                        Transform* parent) {
+    World* world = World::Current();
+    if (world == nullptr) {
+        log::Error("[Resources] Instantiate without a world");
+        return nullptr;
+    }
+    CloneContext ctx;
+    std::vector<std::pair<Component*, const Component*>> pairs;
+    world->BeginBuild();
+    GameObject* copy = CopyTree(original, world, nullptr, ctx, pairs);
+    CopyFieldsOf(pairs, ctx);
+    if (copy != nullptr) {
+        if (parent != nullptr) {
+            copy->transform().SetParent(parent, false);
+        }
+        copy->transform().SetPosition(position);
+        copy->transform().SetRotation(rotation);
+        const Transform* p = copy->transform().parent();
+        TemplateBuilder::Refresh(*copy, p == nullptr || p->gameObject().activeInHierarchy());
+    }
+    world->EndBuild();
+    if (copy != nullptr && copy->activeInHierarchy()) {
+        world->Activate(*copy);
+    }
+    return copy;
+}
+
+namespace detail {
+Component* InstantiateComponent(const Component& component, Transform* parent) {
+    const GameObject& source = component.gameObject();
+    // Index of the component within its object, to find its copy.
+    std::size_t index = 0;
+    for (; index < source.components().size(); ++index) {
+        if (source.components()[index].get() == &component) {
+            break;
+        }
+    }
+    GameObject* copy = Instantiate(source, parent);
+    if (copy == nullptr || index >= copy->components().size()) {
+        return nullptr;
+    }
+    return copy->components()[index].get();
+}
+}  // namespace detail
+
+namespace {
+Json DumpTree(const GameObject& go) {
+    Json j;
+    j["name"] = go.name();
+    j["tag"] = go.tag();
+    j["layer"] = go.layer();
+    j["active"] = go.activeSelf();
+    const Transform& t = go.transform();
+    const Vec3 p = t.localPosition();
+    const Vec3 e = t.localEulerAngles();
+    const Vec3 s = t.localScale();
+    j["transform"] = {{"position", {p.x, p.y, p.z}},
+                      {"euler", {e.x, e.y, e.z}},
+                      {"scale", {s.x, s.y, s.z}}};
+    Json components = Json::array();
+    for (const auto& c : go.components()) {
+        if (dynamic_cast<const Transform*>(c.get()) != nullptr) {
+            continue;
+        }
+        Json entry;
+        entry["type"] = c->TypeName();
+        if (const TypeInfo* info = TypeRegistry::Of(typeid(*c))) {
+            entry.update(TypeRegistry::DumpFields(*info, c.get()));
+        }
+        if (!c->enabled()) {
+            entry["enabled"] = false;
+        }
+        components.push_back(entry);
+    }
+    j["components"] = components;
+    Json children = Json::array();
+    for (const Transform* child : t.children()) {
+        children.push_back(DumpTree(child->gameObject()));
+    }
+    j["children"] = children;
+    return j;
+}
+}  // namespace
+
+std::string DumpObject(const GameObject& object) { return DumpTree(object).dump(2); }
+
+}  // namespace engine
