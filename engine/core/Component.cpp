@@ -13,7 +13,9 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner->transform(); }
+Transform& Component::transform() const {
+    return owner->transform();
+}
 
 void Component::SetEnabled(bool value) {
     if (isEnabled == value) {

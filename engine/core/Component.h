@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/coroutine/Coroutine.h"
 #include "engine/core/Object.h"
+#include "engine/coroutine/Coroutine.h"
 
 namespace engine {
 
@@ -22,7 +22,7 @@ class Collider;  // defined by the physics module
 class World;
 
 class Component : public Object {
-public:
+  public:
     Component() = default;
     ~Component() override = default;
 
@@ -59,7 +59,7 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     friend class TemplateBuilder;

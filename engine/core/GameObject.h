@@ -17,7 +17,7 @@ class Transform;
 class World;
 
 class GameObject final : public Object {
-public:
+  public:
     ~GameObject() override;
 
     const std::string& name() const { return objectName; }
@@ -78,7 +78,7 @@ public:
     // Path of names from the root, for messages: "Level/Guards/Guard2".
     std::string Path() const;
 
-private:
+  private:
     friend class World;
     friend class Transform;
     friend class TemplateBuilder;

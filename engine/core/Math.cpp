@@ -126,14 +126,28 @@ float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis) {
     return Angle(from, to) * s;
 }
 
-float Distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
+float Distance(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b);
+}
 
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.0f; }
-Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+float InverseLerp(float a, float b, float v) {
+    return a != b ? Clamp01((v - a) / (b - a)) : 0.0f;
+}
+Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 
 float Repeat(float t, float length) {
     return Clamp(t - std::floor(t / length) * length, 0.0f, length);
@@ -152,9 +166,13 @@ float DeltaAngle(float current, float target) {
     return delta;
 }
 
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+float LerpAngle(float a, float b, float t) {
+    return a + DeltaAngle(a, b) * Clamp01(t);
+}
 
-float Sign(float f) { return f >= 0 ? 1.0f : -1.0f; }
+float Sign(float f) {
+    return f >= 0 ? 1.0f : -1.0f;
+}
 
 float Round(float f) {
     // Halves go to the even neighbour, as the default floating-point rounding mode does.
@@ -165,14 +183,19 @@ float Round(float f) {
     return r;
 }
 
-int RoundToInt(float f) { return static_cast<int>(Round(f)); }
-int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
-int CeilToInt(float f) { return static_cast<int>(std::ceil(f)); }
+int RoundToInt(float f) {
+    return static_cast<int>(Round(f));
+}
+int FloorToInt(float f) {
+    return static_cast<int>(std::floor(f));
+}
+int CeilToInt(float f) {
+    return static_cast<int>(std::ceil(f));
+}
 
 bool Approximately(float a, float b) {
-    return std::abs(b - a) <
-           std::max(1e-6f * std::max(std::abs(a), std::abs(b)),
-                    std::numeric_limits<float>::epsilon() * 8.0f);
+    return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)),
+                                      std::numeric_limits<float>::epsilon() * 8.0f);
 }
 
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float maxSpeed,
@@ -239,7 +262,9 @@ int Random::RangeInt(int a, int b) {
     return d(engine);
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+    return Range(0.0f, 1.0f);
+}
 
 Vec2 Random::InsideUnitCircle() {
     for (;;) {

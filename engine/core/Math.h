@@ -23,7 +23,7 @@ namespace math {
 constexpr float kEpsilon = 1.17549435e-38f;
 
 Quat Euler(const Vec3& degrees);
-Vec3 EulerAngles(const Quat& q);  // each component in [0, 360)
+Vec3 EulerAngles(const Quat& q);            // each component in [0, 360)
 float Angle(const Quat& a, const Quat& b);  // degrees
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
@@ -45,7 +45,7 @@ float Repeat(float t, float length);
 float PingPong(float t, float length);
 float DeltaAngle(float current, float target);
 float LerpAngle(float a, float b, float t);
-float Sign(float f);  // Sign(0) = 1
+float Sign(float f);      // Sign(0) = 1
 int RoundToInt(float f);  // halves to the even neighbour
 float Round(float f);
 int FloorToInt(float f);
@@ -60,7 +60,7 @@ Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float s
 
 // Seeded random numbers. Both ends of a range are included, for floats and for integers.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) : engine(seed) {}
     void Seed(std::uint64_t seed) { engine.seed(seed); }
     float Range(float a, float b);  // [min, max]
@@ -73,7 +73,7 @@ public:
     // The game's shared generator; tests seed it for repeatable runs.
     static Random& Shared();
 
-private:
+  private:
     std::mt19937_64 engine;
 };
 

@@ -16,7 +16,7 @@ struct ObjectHandle {
 };
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -29,7 +29,7 @@ public:
     // Looks up a live object; nullptr once it is destroyed.
     static Object* Resolve(ObjectHandle handle);
 
-private:
+  private:
     ObjectHandle handle;
     std::uint64_t instanceId;
 };
@@ -38,7 +38,7 @@ private:
 // exist?" often). Copying is cheap; every access checks the object's generation.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
     Ref(T* object) : handle(object ? object->Handle() : ObjectHandle{}) {}  // NOLINT
@@ -60,7 +60,7 @@ public:
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
 
-private:
+  private:
     ObjectHandle handle;
 };
 

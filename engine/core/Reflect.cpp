@@ -25,7 +25,9 @@ std::string ShortName(const std::string& name) {
     return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
-const char* JsonKind(const Json& v) { return v.type_name(); }
+const char* JsonKind(const Json& v) {
+    return v.type_name();
+}
 
 }  // namespace
 
@@ -87,7 +89,9 @@ const TypeInfo* TypeRegistry::Of(std::type_index type) {
     return it == R().nameOf.end() ? nullptr : Find(it->second);
 }
 
-const TypeInfo* TypeRegistry::Of(const std::type_info& type) { return Of(std::type_index(type)); }
+const TypeInfo* TypeRegistry::Of(const std::type_info& type) {
+    return Of(std::type_index(type));
+}
 
 bool TypeRegistry::LoadFields(const TypeInfo& info, void* object, const Json& json,
                               LoadContext& ctx, bool allowUnknown) {
@@ -245,13 +249,21 @@ bool ValueField<Vec4>::Load(void* f, const Json& v, LoadContext& ctx,
 }
 
 template <>
-Json ValueField<bool>::Dump(const void* f) const { return *static_cast<const bool*>(f); }
+Json ValueField<bool>::Dump(const void* f) const {
+    return *static_cast<const bool*>(f);
+}
 template <>
-Json ValueField<int>::Dump(const void* f) const { return *static_cast<const int*>(f); }
+Json ValueField<int>::Dump(const void* f) const {
+    return *static_cast<const int*>(f);
+}
 template <>
-Json ValueField<float>::Dump(const void* f) const { return *static_cast<const float*>(f); }
+Json ValueField<float>::Dump(const void* f) const {
+    return *static_cast<const float*>(f);
+}
 template <>
-Json ValueField<double>::Dump(const void* f) const { return *static_cast<const double*>(f); }
+Json ValueField<double>::Dump(const void* f) const {
+    return *static_cast<const double*>(f);
+}
 template <>
 Json ValueField<std::string>::Dump(const void* f) const {
     return *static_cast<const std::string*>(f);
@@ -324,8 +336,8 @@ void EnumField::Copy(void* dst, const void* src, const CloneContext&) const {
 
 Json EnumField::Dump(const void* f) const {
     const int value = ReadEnum(f, size);
-    if (const auto* names = EnumNames(type); names && value >= 0 &&
-                                             static_cast<std::size_t>(value) < names->size()) {
+    if (const auto* names = EnumNames(type);
+        names && value >= 0 && static_cast<std::size_t>(value) < names->size()) {
         return (*names)[static_cast<std::size_t>(value)];
     }
     return value;

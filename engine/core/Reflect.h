@@ -5,7 +5,8 @@
 //     VANTREL_REGISTER_COMPONENT(Enemy, [](engine::TypeBuilder<Enemy>& t) {
 //         t.Field("speed", &Enemy::speed);
 //         t.Field("fieldOfView", &Enemy::fieldOfView);  // Ref<FieldOfView>: {"ref": "Cone"}
-//         t.Field("bullet", &Enemy::bullet);            // Ref<GameObject>: {"asset": "Prefabs/Bullet"}
+//         t.Field("bullet", &Enemy::bullet);            // Ref<GameObject>: {"asset":
+//         "Prefabs/Bullet"}
 //     });
 //
 // That one table drives loading from template JSON, cloning (references into the cloned tree
@@ -36,7 +37,7 @@ using Json = nlohmann::json;
 
 // State of one template load: where we are (for messages) and references still to resolve.
 class LoadContext {
-public:
+  public:
     LoadContext(std::string file, GameObject* root) : file(std::move(file)), root(root) {}
 
     // Logs one error naming the file, the object path and the field; the load then fails.
@@ -53,14 +54,14 @@ public:
     std::string objectPath;
     GameObject* root;
 
-private:
+  private:
     std::vector<std::function<void(LoadContext&)>> pending;
     bool hasFailed = false;
 };
 
 // Maps each object and component of a cloned tree to its copy.
 class CloneContext {
-public:
+  public:
     void Map(const Object* original, Object* copy) { copies[original] = copy; }
     // The copy of `original` when it is inside the cloned tree, else `original` itself.
     Object* Remap(Object* original) const {
@@ -68,13 +69,13 @@ public:
         return it == copies.end() ? original : it->second;
     }
 
-private:
+  private:
     std::unordered_map<const Object*, Object*> copies;
 };
 
 // How values of one C++ type load, copy and dump.
 class FieldType {
-public:
+  public:
     virtual ~FieldType() = default;
     virtual bool Load(void* field, const Json& value, LoadContext& ctx,
                       const std::string& name) const = 0;
@@ -100,15 +101,15 @@ struct TypeInfo {
 };
 
 class TypeRegistry {
-public:
+  public:
     static void Add(TypeInfo info);
     static const TypeInfo* Find(const std::string& name);
     static const TypeInfo* Of(const std::type_info& type);
     static const TypeInfo* Of(std::type_index type);
 
     // Loads every registered field present in `json` into `object`; unknown names fail.
-    static bool LoadFields(const TypeInfo& info, void* object, const Json& json,
-                           LoadContext& ctx, bool allowUnknown = false);
+    static bool LoadFields(const TypeInfo& info, void* object, const Json& json, LoadContext& ctx,
+                           bool allowUnknown = false);
     static void CopyFields(const TypeInfo& info, void* dst, const void* src,
                            const CloneContext& ctx);
     static Json DumpFields(const TypeInfo& info, const void* object);
@@ -119,7 +120,7 @@ const FieldType& FieldTypeOf();
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info(info) {}
 
     template <class F>
@@ -137,7 +138,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     TypeInfo& info;
 };
 
@@ -190,7 +191,7 @@ struct IsVector<std::vector<U, A>> : std::true_type {
 // Primitive values: copied as they are.
 template <class T>
 class ValueField final : public FieldType {
-public:
+  public:
     bool Load(void* field, const Json& value, LoadContext& ctx,
               const std::string& name) const override;
     void Copy(void* dst, const void* src, const CloneContext&) const override {
@@ -206,7 +207,7 @@ Json DumpObjectReference(Object* target);
 
 template <class U>
 class RefField final : public FieldType {
-public:
+  public:
     bool Load(void* field, const Json& value, LoadContext& ctx,
               const std::string& name) const override {
         auto* ref = static_cast<Ref<U>*>(field);
@@ -240,7 +241,7 @@ public:
 
 template <class U>
 class VectorField final : public FieldType {
-public:
+  public:
     bool Load(void* field, const Json& value, LoadContext& ctx,
               const std::string& name) const override {
         if (!value.is_array()) {
@@ -280,27 +281,27 @@ public:
 };
 
 class EnumField final : public FieldType {
-public:
+  public:
     EnumField(std::type_index type, std::size_t size) : type(type), size(size) {}
     bool Load(void* field, const Json& value, LoadContext& ctx,
               const std::string& name) const override;
     void Copy(void* dst, const void* src, const CloneContext&) const override;
     Json Dump(const void* field) const override;
 
-private:
+  private:
     std::type_index type;
     std::size_t size;
 };
 
 class StructField final : public FieldType {
-public:
+  public:
     explicit StructField(std::type_index type) : type(type) {}
     bool Load(void* field, const Json& value, LoadContext& ctx,
               const std::string& name) const override;
     void Copy(void* dst, const void* src, const CloneContext& ctx) const override;
     Json Dump(const void* field) const override;
 
-private:
+  private:
     std::type_index type;
 };
 
@@ -337,15 +338,15 @@ const FieldType& FieldTypeOf() {
 #define VANTREL_REFLECT_CONCAT(a, b) VANTREL_REFLECT_CONCAT2(a, b)
 
 // Registers a component class and its fields at program start (in the class's .cpp file).
-#define VANTREL_REGISTER_COMPONENT(Type, ...)                                                   \
-    namespace {                                                                                 \
-    [[maybe_unused]] const bool VANTREL_REFLECT_CONCAT(registered_, __LINE__) =                 \
-        ::engine::RegisterComponent<Type>(#Type, __VA_ARGS__);                                  \
+#define VANTREL_REGISTER_COMPONENT(Type, ...)                                   \
+    namespace {                                                                 \
+    [[maybe_unused]] const bool VANTREL_REFLECT_CONCAT(registered_, __LINE__) = \
+        ::engine::RegisterComponent<Type>(#Type, __VA_ARGS__);                  \
     }
 
 // Registers a plain struct used as a field (a record inside a list of a data asset).
-#define VANTREL_REGISTER_STRUCT(Type, ...)                                                      \
-    namespace {                                                                                 \
-    [[maybe_unused]] const bool VANTREL_REFLECT_CONCAT(registered_, __LINE__) =                 \
-        ::engine::RegisterStruct<Type>(#Type, __VA_ARGS__);                                     \
+#define VANTREL_REGISTER_STRUCT(Type, ...)                                      \
+    namespace {                                                                 \
+    [[maybe_unused]] const bool VANTREL_REFLECT_CONCAT(registered_, __LINE__) = \
+        ::engine::RegisterStruct<Type>(#Type, __VA_ARGS__);                     \
     }

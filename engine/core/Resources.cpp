@@ -16,7 +16,7 @@ namespace engine {
 
 // Builds template trees and copies; a friend of GameObject so it can set flags directly.
 class TemplateBuilder {
-public:
+  public:
     static void SetActiveSelf(GameObject& go, bool value) { go.isActiveSelf = value; }
     static void Refresh(GameObject& go, bool parentActive) {
         go.RefreshActiveInHierarchy(parentActive);
@@ -32,8 +32,8 @@ namespace {
 struct Store {
     std::filesystem::path root;
     bool rootSet = false;
-    std::vector<std::unique_ptr<GameObject>> objects;  // every template object
-    std::unordered_map<std::string, GameObject*> cache;   // path -> root (nullptr: failed)
+    std::vector<std::unique_ptr<GameObject>> objects;    // every template object
+    std::unordered_map<std::string, GameObject*> cache;  // path -> root (nullptr: failed)
     std::unordered_map<const GameObject*, std::string> pathOf;
     std::unordered_set<std::string> loading;
 };
@@ -57,8 +57,8 @@ GameObject* NewTemplateObject(const std::string& name, GameObject* parent) {
 // the caller activates it); without one, a template object.
 GameObject* CopyTree(const GameObject& src, World* world, GameObject* parent, CloneContext& ctx,
                      std::vector<std::pair<Component*, const Component*>>& pairs) {
-    GameObject* dst = world != nullptr ? world->CreateObject(src.name())
-                                       : NewTemplateObject(src.name(), nullptr);
+    GameObject* dst =
+        world != nullptr ? world->CreateObject(src.name()) : NewTemplateObject(src.name(), nullptr);
     if (dst == nullptr) {
         return nullptr;
     }
@@ -354,7 +354,9 @@ void Resources::SetRoot(const std::filesystem::path& folder) {
     S().rootSet = true;
 }
 
-std::filesystem::path Resources::Root() { return S().rootSet ? S().root : DefaultRoot(); }
+std::filesystem::path Resources::Root() {
+    return S().rootSet ? S().root : DefaultRoot();
+}
 
 std::optional<std::string> Resources::PathOf(const GameObject* templateRoot) {
     auto it = S().pathOf.find(templateRoot);
@@ -456,9 +458,8 @@ Json DumpTree(const GameObject& go) {
     const Vec3 p = t.localPosition();
     const Vec3 e = t.localEulerAngles();
     const Vec3 s = t.localScale();
-    j["transform"] = {{"position", {p.x, p.y, p.z}},
-                      {"euler", {e.x, e.y, e.z}},
-                      {"scale", {s.x, s.y, s.z}}};
+    j["transform"] = {
+        {"position", {p.x, p.y, p.z}}, {"euler", {e.x, e.y, e.z}}, {"scale", {s.x, s.y, s.z}}};
     Json components = Json::array();
     for (const auto& c : go.components()) {
         if (dynamic_cast<const Transform*>(c.get()) != nullptr) {
@@ -484,6 +485,8 @@ Json DumpTree(const GameObject& go) {
 }
 }  // namespace
 
-std::string DumpObject(const GameObject& object) { return DumpTree(object).dump(2); }
+std::string DumpObject(const GameObject& object) {
+    return DumpTree(object).dump(2);
+}
 
 }  // namespace engine

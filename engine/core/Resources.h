@@ -18,7 +18,7 @@
 namespace engine {
 
 class Resources {
-public:
+  public:
     // The template's root object, or nullptr.
     static GameObject* Load(const std::string& path);
     // The root's component of type T (data assets: `Resources::Load<SkinsData>("Data/SkinData")`).

@@ -13,7 +13,7 @@ namespace engine {
 enum class Space { Self, World };
 
 class Transform final : public Component {
-public:
+  public:
     Transform* parent() const { return parentTransform; }
     // Re-parents; with worldPositionStays the world pose is kept, else the local one.
     void SetParent(Transform* newParent, bool worldPositionStays = true);
@@ -65,7 +65,7 @@ public:
     // Set whenever this transform or an ancestor changes; whoever reads it clears it.
     bool hasChanged = true;
 
-private:
+  private:
     friend class GameObject;
     friend class World;
     void MarkChanged();

@@ -36,7 +36,9 @@ World::~World() {
     }
 }
 
-World* World::Current() { return currentWorld; }
+World* World::Current() {
+    return currentWorld;
+}
 
 // ---------------------------------------------------------------------------------- objects
 
@@ -462,8 +464,8 @@ void World::Step() {
     const double elapsed = std::max(0.0, now - lastClock);
     lastClock = now;
     timeState.unscaledDeltaTime = static_cast<float>(elapsed);
-    timeState.deltaTime = std::min(static_cast<float>(elapsed) * timeState.timeScale,
-                                   TimeState::kMaximumDeltaTime);
+    timeState.deltaTime =
+        std::min(static_cast<float>(elapsed) * timeState.timeScale, TimeState::kMaximumDeltaTime);
     timeState.time += timeState.deltaTime;
     timeState.unscaledTime += elapsed;
     timeState.realtimeSinceStartup += elapsed;

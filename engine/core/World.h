@@ -18,10 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/coroutine/Coroutine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
+#include "engine/coroutine/Coroutine.h"
 #include "engine/time/Time.h"
 
 namespace engine {
@@ -31,21 +31,21 @@ class World;
 // An engine service that takes part in the frame (physics, tweens, rendering, audio, HTTP).
 // Systems are created on first use by World::GetSystem<T>() and live as long as the world.
 class WorldSystem {
-public:
+  public:
     virtual ~WorldSystem() = default;
-    virtual void BeforeFrame() {}                  // after input, before Starts
-    virtual void PhysicsStep(float /*dt*/) {}      // once per fixed step, after FixedUpdate
-    virtual void AfterCoroutines() {}              // after the routines of the frame (tweens)
-    virtual void Render() {}                       // after LateUpdate
-    virtual void AfterFrame() {}                   // after deferred destruction
-    virtual void OnSceneUnloaded() {}              // the objects of the old scene are gone
+    virtual void BeforeFrame() {}              // after input, before Starts
+    virtual void PhysicsStep(float /*dt*/) {}  // once per fixed step, after FixedUpdate
+    virtual void AfterCoroutines() {}          // after the routines of the frame (tweens)
+    virtual void Render() {}                   // after LateUpdate
+    virtual void AfterFrame() {}               // after deferred destruction
+    virtual void OnSceneUnloaded() {}          // the objects of the old scene are gone
 };
 
 // Builds the objects of a scene; called by LoadScene.
 using SceneBuilder = std::function<void(World&)>;
 
 class World {
-public:
+  public:
     // Uses `clock` for real time; a default world uses the machine's clock.
     explicit World(std::unique_ptr<Clock> clock = std::make_unique<RealClock>());
     ~World();
@@ -129,7 +129,7 @@ public:
     void BeginBuild() { ++buildDepth; }
     void EndBuild() { --buildDepth; }
 
-private:
+  private:
     void RunStarts();
     void RunFixedSteps();
     void DestroyPending();

@@ -71,7 +71,9 @@ void RoutinePromise::unhandled_exception() noexcept {
 
 CoroutineScheduler::CoroutineScheduler() = default;
 
-CoroutineScheduler::~CoroutineScheduler() { StopAll(); }
+CoroutineScheduler::~CoroutineScheduler() {
+    StopAll();
+}
 
 void CoroutineScheduler::SetNow(std::int64_t frameNumber, double scaled, double real) {
     frame = frameNumber;
@@ -149,11 +151,13 @@ CoroutineScheduler::Entry* CoroutineScheduler::Find(std::uint64_t id) const {
     return nullptr;
 }
 
-bool CoroutineScheduler::IsRunning(RoutineId id) const { return Find(id.value) != nullptr; }
+bool CoroutineScheduler::IsRunning(RoutineId id) const {
+    return Find(id.value) != nullptr;
+}
 
 int CoroutineScheduler::RunningCount() const {
-    return static_cast<int>(std::count_if(entries.begin(), entries.end(),
-                                          [](const auto& e) { return e && !e->dead; }));
+    return static_cast<int>(
+        std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e && !e->dead; }));
 }
 
 void CoroutineScheduler::Resume(Entry& entry) {
@@ -198,9 +202,8 @@ void CoroutineScheduler::Kill(Entry& entry) {
         return;
     }
     entry.dead = true;
-    const std::uint64_t childId = entry.handle.promise().wait == WaitKind::Child
-                                      ? entry.handle.promise().childId
-                                      : 0;
+    const std::uint64_t childId =
+        entry.handle.promise().wait == WaitKind::Child ? entry.handle.promise().childId : 0;
     entry.handle.destroy();
     entry.handle = nullptr;
     if (childId != 0) {
@@ -302,8 +305,14 @@ void CoroutineScheduler::ResumeWhere(bool (*due)(const CoroutineScheduler&,
     Compact();
 }
 
-void CoroutineScheduler::ResumeFrame() { ResumeWhere(&DueAfterUpdate); }
-void CoroutineScheduler::ResumeFixedStep() { ResumeWhere(&DueFixed); }
-void CoroutineScheduler::ResumeEndOfFrame() { ResumeWhere(&DueEndOfFrame); }
+void CoroutineScheduler::ResumeFrame() {
+    ResumeWhere(&DueAfterUpdate);
+}
+void CoroutineScheduler::ResumeFixedStep() {
+    ResumeWhere(&DueFixed);
+}
+void CoroutineScheduler::ResumeEndOfFrame() {
+    ResumeWhere(&DueEndOfFrame);
+}
 
 }  // namespace engine

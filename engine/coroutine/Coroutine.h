@@ -43,7 +43,7 @@ enum class WaitKind : std::uint8_t {
 
 // The return type of a routine. Move-only; a routine that is never started is destroyed with it.
 class [[nodiscard]] Coroutine {
-public:
+  public:
     using promise_type = detail::RoutinePromise;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -68,7 +68,7 @@ public:
     bool await_suspend(std::coroutine_handle<promise_type> parent);
     void await_resume() const noexcept {}
 
-private:
+  private:
     Handle handle;
 };
 
@@ -97,9 +97,9 @@ struct RoutinePromise {
     CoroutineScheduler* scheduler = nullptr;
     std::uint64_t id = 0;
     WaitKind wait = WaitKind::None;
-    double waitUntil = 0;               // [s] for the seconds waits
-    std::int64_t suspendFrame = 0;      // frame in which the wait began
-    std::uint64_t suspendPhase = 0;     // phase serial in which the wait began
+    double waitUntil = 0;            // [s] for the seconds waits
+    std::int64_t suspendFrame = 0;   // frame in which the wait began
+    std::uint64_t suspendPhase = 0;  // phase serial in which the wait began
     std::function<bool()> predicate;
     std::uint64_t childId = 0;
 
@@ -113,9 +113,15 @@ struct RoutinePromise {
 }  // namespace detail
 
 // The waits a routine can co_await.
-inline detail::WaitAwaiter NextFrame() { return detail::WaitAwaiter(WaitKind::NextFrame); }
-inline detail::WaitAwaiter EndOfFrame() { return detail::WaitAwaiter(WaitKind::EndOfFrame); }
-inline detail::WaitAwaiter NextFixedStep() { return detail::WaitAwaiter(WaitKind::FixedStep); }
+inline detail::WaitAwaiter NextFrame() {
+    return detail::WaitAwaiter(WaitKind::NextFrame);
+}
+inline detail::WaitAwaiter EndOfFrame() {
+    return detail::WaitAwaiter(WaitKind::EndOfFrame);
+}
+inline detail::WaitAwaiter NextFixedStep() {
+    return detail::WaitAwaiter(WaitKind::FixedStep);
+}
 inline detail::WaitAwaiter WaitForSeconds(float seconds) {
     return detail::WaitAwaiter(WaitKind::ScaledSeconds, seconds);
 }
@@ -129,7 +135,7 @@ inline detail::WaitAwaiter WaitUntil(std::function<bool()> predicate) {
 // Runs the routines of one world. The frame loop calls the Resume* functions at their points of
 // the frame and tells the scheduler the current frame and times before each.
 class CoroutineScheduler {
-public:
+  public:
     using OwnerId = std::uint64_t;
 
     CoroutineScheduler();
@@ -156,7 +162,7 @@ public:
     void OnSuspend(detail::RoutinePromise& promise);
     bool StartChild(Coroutine::Handle parent, Coroutine child);
 
-private:
+  private:
     struct Entry;
     Entry* Find(std::uint64_t id) const;
     void Resume(Entry& entry);

@@ -8,7 +8,8 @@ namespace {
 enum class EventKind { Down, Move, Up, Key, Text };
 
 struct Event {
-    explicit Event(EventKind k, glm::vec2 p = glm::vec2(0), Key k2 = Key::Escape, std::string t = {})
+    explicit Event(EventKind k, glm::vec2 p = glm::vec2(0), Key k2 = Key::Escape,
+                   std::string t = {})
         : kind(k), position(p), key(k2), text(std::move(t)) {}
     EventKind kind;
     glm::vec2 position{0};
@@ -33,22 +34,40 @@ State& S() {
 
 }  // namespace
 
-glm::vec2 Input::pointerPosition() { return S().position; }
-bool Input::GetPointerHeld() { return S().held; }
-bool Input::GetPointerDown() { return S().down; }
-bool Input::GetPointerUp() { return S().up; }
+glm::vec2 Input::pointerPosition() {
+    return S().position;
+}
+bool Input::GetPointerHeld() {
+    return S().held;
+}
+bool Input::GetPointerDown() {
+    return S().down;
+}
+bool Input::GetPointerUp() {
+    return S().up;
+}
 
 bool Input::GetKeyDown(Key key) {
     const auto& keys = S().keys;
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-const std::string& Input::TextEntered() { return S().text; }
+const std::string& Input::TextEntered() {
+    return S().text;
+}
 
-void Input::InjectPointerDown(glm::vec2 p) { S().queue.emplace_back(EventKind::Down, p); }
-void Input::InjectPointerMove(glm::vec2 p) { S().queue.emplace_back(EventKind::Move, p); }
-void Input::InjectPointerUp(glm::vec2 p) { S().queue.emplace_back(EventKind::Up, p); }
-void Input::InjectKeyDown(Key key) { S().queue.emplace_back(EventKind::Key, glm::vec2(0), key); }
+void Input::InjectPointerDown(glm::vec2 p) {
+    S().queue.emplace_back(EventKind::Down, p);
+}
+void Input::InjectPointerMove(glm::vec2 p) {
+    S().queue.emplace_back(EventKind::Move, p);
+}
+void Input::InjectPointerUp(glm::vec2 p) {
+    S().queue.emplace_back(EventKind::Up, p);
+}
+void Input::InjectKeyDown(Key key) {
+    S().queue.emplace_back(EventKind::Key, glm::vec2(0), key);
+}
 void Input::InjectText(const std::string& utf8) {
     S().queue.emplace_back(EventKind::Text, glm::vec2(0), Key::Escape, utf8);
 }
@@ -85,6 +104,8 @@ void Input::BeginFrame() {
     s.queue.clear();
 }
 
-void Input::Reset() { S() = State{}; }
+void Input::Reset() {
+    S() = State{};
+}
 
 }  // namespace engine

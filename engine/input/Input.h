@@ -27,7 +27,7 @@ enum class Key {
 };
 
 class Input {
-public:
+  public:
     // Pointer position in window pixels, origin top-left, y down.
     static glm::vec2 pointerPosition();
     static bool GetPointerHeld();

@@ -32,13 +32,23 @@ void Write(LogLevel level, std::string_view text) {
     CurrentSink()(level, text);
 }
 
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
-void SetSink(LogSink sink) { CurrentSink() = sink ? std::move(sink) : LogSink(StderrSink); }
+void SetSink(LogSink sink) {
+    CurrentSink() = sink ? std::move(sink) : LogSink(StderrSink);
+}
 
-void SetMinimumLevel(LogLevel level) { MinimumLevel() = level; }
+void SetMinimumLevel(LogLevel level) {
+    MinimumLevel() = level;
+}
 
 const char* LevelName(LogLevel level) {
     switch (level) {
@@ -60,7 +70,9 @@ LogCapture::LogCapture() : previous(CurrentSink()) {
     });
 }
 
-LogCapture::~LogCapture() { log::SetSink(previous); }
+LogCapture::~LogCapture() {
+    log::SetSink(previous);
+}
 
 int LogCapture::Count(LogLevel level) const {
     int count = 0;

@@ -38,7 +38,7 @@ const char* LevelName(LogLevel level);
 // Captures every line written while it lives, and restores the previous sink afterwards.
 // Meant for tests: `LogCapture capture; ...; EXPECT_EQ(capture.Count(LogLevel::Error), 1);`
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -50,7 +50,7 @@ public:
     bool Contains(LogLevel level, std::string_view fragment) const;
     void Clear() { lines.clear(); }
 
-private:
+  private:
     std::vector<LogLine> lines;
     LogSink previous;
 };

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since an arbitrary fixed origin; never decreases.
     virtual double Now() const = 0;
@@ -17,31 +17,31 @@ public:
 
 // Monotonic time of the machine.
 class RealClock final : public Clock {
-public:
+  public:
     double Now() const override;
 };
 
 // Time that moves only when told to: tests advance it by exact amounts.
 class VirtualClock final : public Clock {
-public:
+  public:
     double Now() const override { return now; }
     void Advance(double seconds) { now += seconds > 0 ? seconds : 0; }
 
-private:
+  private:
     double now = 0;
 };
 
 // The frame timing numbers of one world, written by the frame loop and read through `Time`.
 struct TimeState {
-    static constexpr float kFixedDeltaTime = 0.02f;         // [s] of scaled time per fixed step
+    static constexpr float kFixedDeltaTime = 0.02f;          // [s] of scaled time per fixed step
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;  // [s] cap of one frame's deltaTime
 
-    float deltaTime = 0;            // [s] scaled; reads kFixedDeltaTime inside fixed steps
-    float unscaledDeltaTime = 0;    // [s]
-    float timeScale = 1;            // 0 pauses scaled time (and fixed steps)
-    double time = 0;                // [s] scaled time since the world started
-    double unscaledTime = 0;        // [s] real time since the world started
-    double fixedTime = 0;           // [s] scaled time of the last fixed step
+    float deltaTime = 0;          // [s] scaled; reads kFixedDeltaTime inside fixed steps
+    float unscaledDeltaTime = 0;  // [s]
+    float timeScale = 1;          // 0 pauses scaled time (and fixed steps)
+    double time = 0;              // [s] scaled time since the world started
+    double unscaledTime = 0;      // [s] real time since the world started
+    double fixedTime = 0;         // [s] scaled time of the last fixed step
     double realtimeSinceStartup = 0;
     std::int64_t frameCount = 0;
     bool inFixedStep = false;
@@ -49,7 +49,7 @@ struct TimeState {
 
 // Read-only access to the current world's time, as game code uses it: `Time::deltaTime()`.
 class Time {
-public:
+  public:
     static float deltaTime();
     static float unscaledDeltaTime();
     static float fixedDeltaTime() { return TimeState::kFixedDeltaTime; }

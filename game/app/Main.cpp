@@ -56,8 +56,8 @@ int RunWindow(long frames) {
         engine::log::Error(std::string("cannot start SDL video: ") + SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Vantrel", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, 540, 960, SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = SDL_CreateWindow("Vantrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          540, 960, SDL_WINDOW_RESIZABLE);
     engine::World world;
     AddScenes(world);
     world.LoadSceneNow("Loadingsplash");

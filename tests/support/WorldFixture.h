@@ -17,7 +17,7 @@
 namespace engine::testing {
 
 class WorldFixture : public ::testing::Test {
-protected:
+  protected:
     static constexpr double kFrame = 1.0 / 60.0;
 
     WorldFixture();
@@ -48,7 +48,7 @@ protected:
     void PointerUp(Vec2 position) { Input::InjectPointerUp(position); }
     void Tap(Vec2 position);  // down, one frame, up, one frame
 
-private:
+  private:
     VirtualClock* clockPtr = nullptr;
     std::unique_ptr<World> worldPtr;
 };

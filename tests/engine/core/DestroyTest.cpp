@@ -9,7 +9,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class DestroyTest : public WorldFixture {
-protected:
+  protected:
     DestroyTest() { Journal().clear(); }
 };
 

@@ -26,11 +26,11 @@ TEST_F(FrameLoopTest, FixedStepsPerFrameFollowScaledTime) {
         int expectedSteps;
     };
     const Case cases[] = {
-        {1.0f, 0.02, 10, 10},   // one step a frame
-        {1.0f, 0.05, 2, 5},     // 2 steps, 0.01 carried, then 3
-        {2.0f, 0.02, 10, 20},   // twice the scaled time, twice the steps
-        {0.0f, 0.02, 10, 0},    // paused: none
-        {1.0f, 1.0, 1, 16},     // a 1 s stall is capped at 1/3 s: 16 steps
+        {1.0f, 0.02, 10, 10},  // one step a frame
+        {1.0f, 0.05, 2, 5},    // 2 steps, 0.01 carried, then 3
+        {2.0f, 0.02, 10, 20},  // twice the scaled time, twice the steps
+        {0.0f, 0.02, 10, 0},   // paused: none
+        {1.0f, 1.0, 1, 16},    // a 1 s stall is capped at 1/3 s: 16 steps
         {1.0f, 1.0 / 60, 60, 50},
     };
     for (const Case& c : cases) {

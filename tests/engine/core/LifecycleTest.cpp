@@ -9,7 +9,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 class LifecycleTest : public WorldFixture {
-protected:
+  protected:
     LifecycleTest() { Journal().clear(); }
 };
 

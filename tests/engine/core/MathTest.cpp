@@ -6,7 +6,7 @@ namespace engine {
 namespace {
 
 TEST(MathTest, RoundingSendsHalvesToTheEvenNeighbour) {
-    const std::pair<float, int> cases[] = {{0.5f, 0},  {1.5f, 2},   {2.5f, 2}, {-0.5f, 0},
+    const std::pair<float, int> cases[] = {{0.5f, 0},   {1.5f, 2},  {2.5f, 2}, {-0.5f, 0},
                                            {-1.5f, -2}, {3.49f, 3}, {3.51f, 4}};
     for (auto [value, expected] : cases) {
         EXPECT_EQ(math::RoundToInt(value), expected) << value;
@@ -15,11 +15,8 @@ TEST(MathTest, RoundingSendsHalvesToTheEvenNeighbour) {
 
 TEST(MathTest, EulerAnglesReadBackInZeroTo360) {
     const std::pair<Vec3, Vec3> cases[] = {
-        {{0, -90, 0}, {0, 270, 0}},
-        {{30, 45, 60}, {30, 45, 60}},
-        {{0, 0, -10}, {0, 0, 350}},
-        {{90, 0, 0}, {90, 0, 0}},
-        {{0, 360, 0}, {0, 0, 0}},
+        {{0, -90, 0}, {0, 270, 0}}, {{30, 45, 60}, {30, 45, 60}}, {{0, 0, -10}, {0, 0, 350}},
+        {{90, 0, 0}, {90, 0, 0}},   {{0, 360, 0}, {0, 0, 0}},
     };
     for (const auto& [in, out] : cases) {
         const Vec3 e = math::EulerAngles(math::Euler(in));

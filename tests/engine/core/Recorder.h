@@ -15,7 +15,7 @@ inline std::vector<std::string>& Journal() {
 
 // Entries read "<object name>.<hook>".
 class Recorder : public Component {
-public:
+  public:
     std::function<void(Recorder&)> onUpdate;
     std::function<void(Recorder&)> onStart;
     std::function<void(Recorder&)> onAwake;

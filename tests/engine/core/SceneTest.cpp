@@ -8,7 +8,7 @@ namespace engine::testing {
 namespace {
 
 class SceneTest : public WorldFixture {
-protected:
+  protected:
     SceneTest() {
         Journal().clear();
         world().AddScene("Boot", [](World& w) { w.CreateObject("Splash"); });

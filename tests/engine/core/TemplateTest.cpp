@@ -19,7 +19,7 @@ struct Waypoint {
 };
 
 class Holder : public Component {
-public:
+  public:
     int count = 0;
     float speed = 1;
     bool flag = false;
@@ -84,7 +84,7 @@ const char* kGuard = R"({
 })";
 
 class TemplateTest : public WorldFixture {
-protected:
+  protected:
     TemplateTest() {
         RegisterEnumNames(typeid(Mood), {"Calm", "Alert", "Angry"});
         dir = std::filesystem::temp_directory_path() /
@@ -155,7 +155,8 @@ TEST_F(TemplateTest, CopyOfALiveObjectKeepsOutsideReferencesAndRepointsInsideOne
     auto* hc = copy->GetComponent<Holder>();
     EXPECT_EQ(hc->count, 7);
     EXPECT_EQ(hc->target.Get(), outside);
-    EXPECT_EQ(hc->partner.Get(), copy->transform().GetChild(0)->gameObject().GetComponent<Holder>());
+    EXPECT_EQ(hc->partner.Get(),
+              copy->transform().GetChild(0)->gameObject().GetComponent<Holder>());
     EXPECT_NE(hc->partner.Get(), h->partner.Get());
     EXPECT_EQ(copy->transform().position(), Vec3(5, 0, 5));
 }
@@ -187,22 +188,29 @@ TEST_F(TemplateTest, BrokenTemplatesFailWithOneErrorNamingFileObjectAndField) {
         std::vector<std::string> mustName;
     };
     const Case cases[] = {
-        {"unknown component", R"({ "name": "A", "children": [ { "name": "B",
+        {"unknown component",
+         R"({ "name": "A", "children": [ { "name": "B",
             "components": [ { "type": "NoSuchThing" } ] } ] })",
          {"A/B", "type", "NoSuchThing"}},
-        {"wrong field type", R"({ "name": "A", "components": [ { "type": "Holder", "speed": "fast" } ] })",
+        {"wrong field type",
+         R"({ "name": "A", "components": [ { "type": "Holder", "speed": "fast" } ] })",
          {"\"A\"", "speed", "number"}},
-        {"broken reference", R"({ "name": "A", "components": [ { "type": "Holder",
+        {"broken reference",
+         R"({ "name": "A", "components": [ { "type": "Holder",
             "target": { "ref": "Missing/Child" } } ] })",
          {"target", "Missing/Child"}},
-        {"reference of the wrong kind", R"({ "name": "A", "children": [ { "name": "C" } ],
+        {"reference of the wrong kind",
+         R"({ "name": "A", "children": [ { "name": "C" } ],
             "components": [ { "type": "Holder", "partner": { "ref": "C" } } ] })",
          {"partner", "no component"}},
-        {"unknown field", R"({ "name": "A", "components": [ { "type": "Holder", "sped": 1 } ] })",
+        {"unknown field",
+         R"({ "name": "A", "components": [ { "type": "Holder", "sped": 1 } ] })",
          {"sped"}},
-        {"bad enum name", R"({ "name": "A", "components": [ { "type": "Holder", "mood": "Sad" } ] })",
+        {"bad enum name",
+         R"({ "name": "A", "components": [ { "type": "Holder", "mood": "Sad" } ] })",
          {"mood", "Sad"}},
-        {"missing asset", R"({ "name": "A", "components": [ { "type": "Holder",
+        {"missing asset",
+         R"({ "name": "A", "components": [ { "type": "Holder",
             "prefab": { "asset": "Prefabs/Nope" } } ] })",
          {"prefab", "Prefabs/Nope"}},
         {"not JSON", R"({ "name": "A", )", {"Prefabs/Broken", "not valid JSON"}},

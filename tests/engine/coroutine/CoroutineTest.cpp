@@ -33,7 +33,7 @@ Coroutine Parent(std::vector<std::string>* log) {
 }
 
 class CoroutineTest : public WorldFixture {
-protected:
+  protected:
     Owner* MakeOwner() {
         auto* o = world().CreateObject("Owner")->AddComponent<Owner>();
         Step();

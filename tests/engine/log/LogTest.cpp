@@ -18,7 +18,8 @@ TEST(LogTest, CaptureSeesEveryLevelAndRestoresThePreviousSink) {
         EXPECT_FALSE(inner.Contains(LogLevel::Info, "three"));
     }
     log::Info("after");
-    ASSERT_EQ(outer.Lines().size(), 1u) << "the inner capture must hand lines back to the outer one";
+    ASSERT_EQ(outer.Lines().size(), 1u)
+        << "the inner capture must hand lines back to the outer one";
     EXPECT_EQ(outer.Lines()[0].text, "after");
 }
 
