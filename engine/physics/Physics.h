@@ -1,0 +1,231 @@
+#pragma once
+// Physics in the ground plane on Box2D: trigger volumes, pushed bodies and queries.
+//
+// The world's ground plane (x, z) is Box2D's (x, y); y is up and every collider also has a
+// vertical extent, so 3D rays and spheres can be tested against the upright prism it spans.
+// Units are metres, seconds and kilograms; angles are degrees, and a yaw of 0 faces +z and
+// 90 faces +x (turning clockwise seen from above).
+//
+// Everything the world owns is reached by a handle (slot index plus generation; zero is none)
+// that every call checks, so a stale handle is harmless: lookups fail and setters do nothing.
+
+#include "engine/physics/Fwd.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace engine::physics {
+
+constexpr int kLayerCount = 32;
+constexpr int kIgnoreRaycastLayer = 2;
+constexpr LayerMask kAllLayers = 0xffffffffu;
+// Queries that name no mask skip the "Ignore Raycast" layer.
+constexpr LayerMask kDefaultRaycastLayers = kAllLayers & ~(1u << kIgnoreRaycastLayer);
+
+constexpr LayerMask LayerBit(int layer) {
+    return 1u << layer;
+}
+
+struct BodyId {
+    std::uint32_t index = 0;  // slot + 1; zero is no body
+    std::uint32_t generation = 0;
+    explicit operator bool() const { return index != 0; }
+    bool operator==(const BodyId&) const = default;
+};
+
+struct ColliderId {
+    std::uint32_t index = 0;  // slot + 1; zero is no collider
+    std::uint32_t generation = 0;
+    explicit operator bool() const { return index != 0; }
+    bool operator==(const ColliderId&) const = default;
+    auto operator<=>(const ColliderId&) const = default;
+};
+
+enum class BodyType {
+    Static,     // scenery: never moves by itself; may be placed with SetPose
+    Dynamic,    // moved by velocity, forces and contacts
+    Kinematic,  // moved only by SetPose; pushes nothing and is pushed by nothing
+};
+
+// How AddForce changes the velocity, with mass m and step h:
+// Force v += f/m*h, Acceleration v += f*h, Impulse v += f/m, VelocityChange v += f.
+enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
+
+// Constraint bits (the same values as the common engine's flags).
+enum Constraint : std::uint32_t {
+    kFreezeNone = 0,
+    kFreezePositionX = 1u << 1,
+    kFreezePositionY = 1u << 2,  // always true in the ground plane
+    kFreezePositionZ = 1u << 3,
+    kFreezeRotationX = 1u << 4,  // always true in the ground plane
+    kFreezeRotationY = 1u << 5,
+    kFreezeRotationZ = 1u << 6,  // always true in the ground plane
+};
+
+struct BodyDef {
+    BodyType type = BodyType::Static;
+    glm::vec3 position{0.0f};
+    float yaw = 0.0f;           // [deg]
+    float mass = 1.0f;          // [kg] dynamic bodies
+    float drag = 0.0f;          // [1/s] v *= max(0, 1 - drag*h) every step
+    float angularDrag = 0.05f;  // [1/s] the same for the turn rate
+    std::uint32_t constraints = kFreezeNone;
+    std::uint64_t userData = 0;  // returned with hits and trigger events
+    std::string name;            // named in error messages
+};
+
+enum class ShapeType { Box, Sphere, Capsule };
+enum class CapsuleAxis { X, Y, Z };
+
+// A collider on a body. Its footprint in the plane is a box, a circle or (capsules lying
+// along x or z) a rounded box; its vertical extent is the height it spans.
+struct ColliderDef {
+    ShapeType shape = ShapeType::Box;
+    glm::vec3 center{0.0f};  // [m] in the body's frame
+    glm::vec3 size{1.0f};    // [m] box edges; all must be > 0
+    float radius = 0.5f;     // [m] sphere and capsule; > 0
+    float height = 2.0f;     // [m] capsule length along its axis, caps included
+    CapsuleAxis axis = CapsuleAxis::Y;
+    bool isTrigger = false;
+    int layer = 0;  // 0..31
+    std::uint64_t userData = 0;
+    std::string name;
+};
+
+// What a query sees: colliders on `mask` layers, and triggers unless `hitTriggers` is off.
+struct QueryFilter {
+    LayerMask mask = kDefaultRaycastLayers;
+    bool hitTriggers = true;
+};
+
+struct RayHit {
+    ColliderId collider;
+    std::uint64_t userData = 0;  // the collider's
+    glm::vec3 point{0.0f};
+    glm::vec3 normal{0.0f};
+    float distance = 0.0f;  // [m] from the ray's origin
+};
+
+// One ray of a fan; `hit` false means it ran its full length.
+struct FanHit {
+    bool hit = false;
+    ColliderId collider;
+    glm::vec3 point{0.0f};
+    float distance = 0.0f;
+};
+
+enum class TriggerPhase { Enter, Stay, Exit };
+
+// A pair of colliders overlapping, at least one of them a trigger. Exit is also reported
+// when one of the two was disabled or destroyed since the last step; its handle then fails
+// IsValid or IsEnabled.
+struct TriggerEvent {
+    TriggerPhase phase = TriggerPhase::Enter;
+    ColliderId a, b;
+    std::uint64_t userDataA = 0, userDataB = 0;
+};
+
+class PhysicsWorld {
+  public:
+    PhysicsWorld();
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Bodies. A bad definition (mass <= 0) is logged with its name and corrected.
+    BodyId CreateBody(const BodyDef& def);
+    void DestroyBody(BodyId body);  // and its colliders
+    bool IsValid(BodyId body) const;
+
+    // Colliders. A bad definition (size, radius or height not positive, layer out of range,
+    // no such body) is logged with its name and gives the none handle.
+    ColliderId CreateCollider(BodyId body, const ColliderDef& def);
+    void DestroyCollider(ColliderId collider);
+    bool IsValid(ColliderId collider) const;
+    // A disabled collider touches nothing and no query sees it; its pairs exit next step.
+    void SetEnabled(ColliderId collider, bool enabled);
+    bool IsEnabled(ColliderId collider) const;
+    void SetLayer(ColliderId collider, int layer);
+    int Layer(ColliderId collider) const;
+    bool IsTrigger(ColliderId collider) const;
+    BodyId BodyOf(ColliderId collider) const;
+    std::uint64_t UserData(ColliderId collider) const;
+
+    // The layer collision matrix; every pair collides until told otherwise.
+    void SetLayerCollision(int layerA, int layerB, bool collide);
+    bool LayersCollide(int layerA, int layerB) const;
+
+    // Body state. SetPose teleports (and wakes) the body; y only lifts its colliders.
+    void SetPose(BodyId body, glm::vec3 position, float yaw);
+    glm::vec3 Position(BodyId body) const;
+    float Yaw(BodyId body) const;
+    void SetType(BodyId body, BodyType type);
+    BodyType Type(BodyId body) const;
+    glm::vec3 Velocity(BodyId body) const;  // [m/s], y always 0
+    void SetVelocity(BodyId body, glm::vec3 velocity);
+    float AngularVelocity(BodyId body) const;  // [deg/s] about +y
+    void SetAngularVelocity(BodyId body, float degreesPerSecond);
+    // Queued and applied at the next step; wakes the body.
+    void AddForce(BodyId body, glm::vec3 force, ForceMode mode = ForceMode::Force);
+    void AddTorque(BodyId body, float torqueY, ForceMode mode = ForceMode::Force);
+    void SetMass(BodyId body, float mass);
+    float Mass(BodyId body) const;
+    void SetDrag(BodyId body, float drag);
+    void SetAngularDrag(BodyId body, float angularDrag);
+    void SetConstraints(BodyId body, std::uint32_t constraints);
+
+    // Sleep: a dynamic body whose kinetic energy per unit mass stays below the threshold
+    // for kTimeToSleep stops being simulated until woken by a force, a velocity, a pose or a
+    // contact. Bodies with live trigger pairs stay awake.
+    static constexpr float kTimeToSleep = 0.4f;   // [s]
+    void SetSleepThreshold(float energyPerMass);  // default 0.005
+    bool IsSleeping(BodyId body) const;
+    void Sleep(BodyId body);
+    void WakeUp(BodyId body);
+
+    // One fixed step of `dt` seconds: forces and drag, Box2D, then the trigger pairs.
+    void Step(float dt);
+    // The trigger events of the last step: exits first, then enters and stays, each in
+    // collider order. Valid until the next Step.
+    const std::vector<TriggerEvent>& TriggerEvents() const;
+
+    // A ray in the ground plane at the origin's height: the nearest collider (whose vertical
+    // extent holds that height) that the ray enters, using Box2D's ray cast. A ray that
+    // starts inside a collider does not hit it. `direction` needs no unit length; y is
+    // ignored.
+    std::optional<RayHit> RayCast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                  const QueryFilter& filter = {}) const;
+    // Every collider the ray enters, nearest first.
+    std::vector<RayHit> RayCastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                   const QueryFilter& filter = {}) const;
+    // Many rays from one point (a vision cone): `out[i]` receives the hit of `directions[i]`,
+    // the same hit RayCast gives, computed by walking only the colliders near the origin.
+    void RayFan(glm::vec3 origin, std::span<const glm::vec2> directions, float maxDistance,
+                const QueryFilter& filter, std::span<FanHit> out) const;
+
+    // A ray in 3D against the upright prisms the colliders span: the first one entered. The
+    // top-down camera casts straight down (direction (0, -1, 0)), so the highest collider
+    // under the pointer is the one hit.
+    std::optional<RayHit> RayCast3D(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                    const QueryFilter& filter = {}) const;
+    // Every collider whose prism meets the sphere (its shape, not just its centre).
+    std::vector<ColliderId> OverlapSphere(glm::vec3 center, float radius,
+                                          const QueryFilter& filter = {}) const;
+
+    int BodyCount() const;
+    int ColliderCount() const;
+
+    struct Impl;  // defined in detail/WorldImpl.h
+
+  private:
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace engine::physics

@@ -1,0 +1,109 @@
+#pragma once
+// The inside of PhysicsWorld, shared by its .cpp files. Not for callers.
+
+#include "engine/physics/Physics.h"
+
+#include <box2d/box2d.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace engine::physics::detail {
+
+// Box2D works in the plane: world (x, z) is b2 (x, y), and b2's counter-clockwise angle is
+// the negative of our clockwise yaw.
+inline b2Vec2 ToB2(glm::vec3 p) {
+    return {p.x, p.z};
+}
+inline float YawToAngle(float yawDegrees) {
+    return -yawDegrees * (b2_pi / 180.0f);
+}
+inline float AngleToYaw(float angle) {
+    return -angle * (180.0f / b2_pi);
+}
+
+struct ColliderSlot {
+    std::uint32_t generation = 0;
+    bool alive = false;
+    bool enabled = true;
+    std::uint32_t body = 0;  // body slot
+    ColliderDef def;
+    // A capsule lying down is one box and two circles; other shapes use one fixture.
+    std::array<b2Fixture*, 3> fixtures{};
+    int fixtureCount = 0;
+};
+
+struct BodySlot {
+    std::uint32_t generation = 0;
+    bool alive = false;
+    b2Body* body = nullptr;
+    BodyType type = BodyType::Static;
+    float y = 0.0f;  // the height the plane does not hold
+    float mass = 1.0f;
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    std::uint32_t constraints = 0;
+    std::uint64_t userData = 0;
+    std::string name;
+    std::vector<std::uint32_t> colliders;  // collider slots
+    // Queued by AddForce / AddTorque, applied at the next step.
+    b2Vec2 force{0, 0}, acceleration{0, 0}, impulse{0, 0}, velocityChange{0, 0};
+    float torque = 0, angularAcceleration = 0, angularImpulse = 0, angularVelocityChange = 0;
+    float lowEnergyTime = 0.0f;
+    bool sleeping = false;
+};
+
+// Lets fixtures touch only when the layer collision matrix allows their layers to meet.
+class ContactFilter final : public b2ContactFilter {
+  public:
+    explicit ContactFilter(const PhysicsWorld::Impl& impl) : impl(impl) {}
+    bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+  private:
+    const PhysicsWorld::Impl& impl;
+};
+
+}  // namespace engine::physics::detail
+
+namespace engine::physics {
+
+struct PhysicsWorld::Impl {
+    b2World world{b2Vec2(0.0f, 0.0f)};
+    detail::ContactFilter filter{*this};
+    std::vector<detail::BodySlot> bodies;
+    std::vector<detail::ColliderSlot> colliders;
+    std::vector<std::uint32_t> freeBodies, freeColliders;
+    std::array<std::uint32_t, kLayerCount> layerMatrix{};  // bit b of row a: a and b collide
+    std::vector<TriggerEvent> pairs;                       // live trigger pairs, sorted by (a, b)
+    std::vector<TriggerEvent> events;
+    float sleepThreshold = 0.005f;
+    int liveBodies = 0, liveColliders = 0;
+
+    Impl();
+
+    detail::BodySlot* Body(BodyId id);
+    const detail::BodySlot* Body(BodyId id) const;
+    detail::ColliderSlot* Collider(ColliderId id);
+    const detail::ColliderSlot* Collider(ColliderId id) const;
+    ColliderId IdOf(std::uint32_t colliderSlot) const {
+        return {colliderSlot + 1, colliders[colliderSlot].generation};
+    }
+    static std::uint32_t SlotOf(const b2Fixture* fixture) {
+        // Box2D 2.4 offers no const accessor; the user data is only read here.
+        return static_cast<std::uint32_t>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer -
+                                          1);
+    }
+
+    // The vertical extent of a collider in world space.
+    void Extent(const detail::ColliderSlot& c, float* yMin, float* yMax) const;
+    // Whether a query with `filter` at height `y` (NaN: any height) sees this collider.
+    bool Passes(const detail::ColliderSlot& c, const QueryFilter& filter, float y) const;
+
+    void AttachFixtures(std::uint32_t colliderSlot);
+    void DetachFixtures(std::uint32_t colliderSlot);
+    void ApplyMass(detail::BodySlot& b);
+    void Refilter(detail::BodySlot& b);
+};
+
+}  // namespace engine::physics
