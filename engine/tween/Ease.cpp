@@ -3,6 +3,11 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/Reflect.h"
 
 namespace engine {
 namespace {
@@ -128,6 +133,16 @@ constexpr std::array<NamedEase, 35> kNames = {{
     {Ease::OutFlash, "OutFlash"},
     {Ease::InOutFlash, "InOutFlash"},
 }};
+
+// Templates name eases ("ease": "OutBounce"); the reflection table maps names to values.
+[[maybe_unused]] const bool kEaseNamesRegistered = [] {
+    std::vector<std::string> names;
+    for (const NamedEase& entry : kNames) {
+        names.emplace_back(entry.name);
+    }
+    RegisterEnumNames(std::type_index(typeid(Ease)), std::move(names));
+    return true;
+}();
 
 }  // namespace
 
