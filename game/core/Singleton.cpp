@@ -4,9 +4,18 @@
 
 #include <cstdlib>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 
 namespace game::detail {
 namespace {
+
+// The component singletons of one world.
+class SingletonRegistry final : public engine::WorldSystem {
+  public:
+    explicit SingletonRegistry(engine::World& /*world*/) {}
+    std::unordered_map<std::type_index, MonoSlot> slots;
+};
 
 std::string Demangle(const char* mangled) {
     int status = 0;
@@ -21,6 +30,15 @@ std::string ShortTypeName(const std::type_info& type) {
     std::string name = Demangle(type.name());
     const auto colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);
+}
+
+MonoSlot& MonoSlotOf(engine::World& world, const std::type_info& type) {
+    return world.GetSystem<SingletonRegistry>().slots[std::type_index(type)];
+}
+
+MonoSlot* MonoSlotOf(const std::type_info& type) {
+    engine::World* world = engine::World::Current();
+    return world != nullptr ? &MonoSlotOf(*world, type) : nullptr;
 }
 
 std::string FullTypeName(const std::type_info& type) {
