@@ -1,0 +1,80 @@
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Reflect.h"
+
+namespace engine {
+
+VANTREL_REGISTER_COMPONENT(AudioSource, [](TypeBuilder<AudioSource>& t) {
+    t.Field("clip", &AudioSource::clipPath);
+    t.Field("volume", &AudioSource::volume);
+    t.Field("loop", &AudioSource::loop);
+    t.Field("playOnAwake", &AudioSource::playOnAwake);
+})
+
+AudioSystem* AudioSource::System() const {
+    World* world = gameObject().world();
+    return world != nullptr ? &world->GetSystem<AudioSystem>() : nullptr;
+}
+
+void AudioSource::SetClip(std::string_view path) {
+    clipPath = std::string(path);
+}
+
+void AudioSource::SetClip(const AudioClipPtr& clip) {
+    loaded = clip;
+    clipPath = clip != nullptr ? clip->name() : std::string();
+    loadedPath = clipPath;
+}
+
+AudioClipPtr AudioSource::clip() {
+    if (clipPath != loadedPath || (loaded == nullptr && !clipPath.empty())) {
+        AudioSystem* system = System();
+        loaded = system != nullptr && !clipPath.empty() ? system->LoadClip(clipPath) : nullptr;
+        loadedPath = clipPath;
+    }
+    return clipPath.empty() ? nullptr : loaded;
+}
+
+void AudioSource::Play() {
+    AudioSystem* system = System();
+    if (system == nullptr) {
+        return;
+    }
+    system->Stop(voice);
+    voice = system->Play(clip(), volume, loop);
+}
+
+void AudioSource::Stop() {
+    if (AudioSystem* system = System()) {
+        system->Stop(voice);
+    }
+    voice = {};
+}
+
+bool AudioSource::isPlaying() const {
+    const AudioSystem* system = System();
+    return system != nullptr && system->IsPlaying(voice);
+}
+
+void AudioSource::SetVolume(float value) {
+    volume = value;
+    if (AudioSystem* system = System()) {
+        system->SetVolume(voice, value);
+    }
+}
+
+void AudioSource::Awake() {
+    if (playOnAwake) {
+        Play();
+    }
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+}
+
+void AudioSource::OnDestroy() {
+    Stop();
+}
+
+}  // namespace engine
