@@ -1,0 +1,490 @@
+// Cloud functions of the Vantrel PlayFab title (legacy CloudScript).
+//
+// The server is the authority over every balance: amounts are whole numbers checked for
+// range, no balance goes below zero, what a client may add to its own balances is capped
+// per call and per UTC day, withdrawals are limited per player and per ZEBEDEE account and
+// per UTC day on the server's clock, and the ZEBEDEE secrets never leave the server.
+//
+// Title Internal Data holds the settings (see backend/emulator/title-settings.json for the
+// keys and the local development values). Currencies: "PT" points, "SR" satoshis withdrawn
+// today, "KV" Kovra. Per-player state lives in the player's internal data under "vantrel".
+//
+// Every function replies { type, success, data } with `type` naming the function; "getKovra"
+// gives `data` as a number, "getUserData" gives `data` = { email, gamertag }, and
+// "RedeemReferral" adds `MyArray` (granted items) and `errorDetails`.
+
+var kStateKey = 'vantrel';
+var kDayMs = 86400000;
+var kSettingKeys = [
+  'zebedeeBaseUrl', 'zebedeeClientId', 'zebedeeClientSecret', 'zebedeeApiKey', 'dailyWithdrawLimitSats',
+  'maxPointsPerCall', 'dailyPointsCap', 'maxKovraPerCall', 'dailyKovraCap', 'referralRewardPoints',
+  'referralBadgeItemId', 'tournaments', 'maxHighScore'
+];
+var kInt32Max = 2147483647;
+
+function reply(type, success, data) {
+  return { type: type, success: success, data: data === undefined || data === null ? '' : String(data) };
+}
+
+function settings() {
+  var raw = server.GetTitleInternalData({ Keys: kSettingKeys }).Data || {};
+  var number = function (key, fallback) {
+    var n = Number(raw[key]);
+    return isFinite(n) && raw[key] !== undefined && raw[key] !== '' ? n : fallback;
+  };
+  var tournaments = {};
+  try {
+    tournaments = JSON.parse(raw.tournaments || '{}') || {};
+  } catch (e) {
+    tournaments = {};
+  }
+  var baseUrl = raw.zebedeeBaseUrl || 'https://api.zebedee.io/';
+  if (baseUrl.charAt(baseUrl.length - 1) !== '/') baseUrl += '/';
+  return {
+    zbdBaseUrl: baseUrl,
+    zbdClientId: raw.zebedeeClientId || '',
+    zbdClientSecret: raw.zebedeeClientSecret || '',
+    zbdApiKey: raw.zebedeeApiKey || '',
+    dailyWithdrawLimit: number('dailyWithdrawLimitSats', 200),
+    maxPointsPerCall: number('maxPointsPerCall', 100),
+    dailyPointsCap: number('dailyPointsCap', 1000),
+    maxKovraPerCall: number('maxKovraPerCall', 1),
+    dailyKovraCap: number('dailyKovraCap', 150),
+    referralReward: number('referralRewardPoints', 50),
+    badgeItemId: raw.referralBadgeItemId || 'referralBadge',
+    tournaments: tournaments,
+    maxHighScore: number('maxHighScore', 1000000000)
+  };
+}
+
+// Whole number within [min, max]; texts and fractions are refused.
+function isWhole(value, min, max) {
+  return typeof value === 'number' && isFinite(value) && Math.floor(value) === value && value >= min && value <= max;
+}
+
+function param(args, name) {
+  return args && typeof args === 'object' && Object.prototype.hasOwnProperty.call(args, name) ? args[name] : undefined;
+}
+
+function pad(n, width) {
+  var s = String(n);
+  while (s.length < width) s = '0' + s;
+  return s;
+}
+
+function utcDay(ms) {
+  var d = new Date(ms);
+  return d.getUTCFullYear() + '-' + pad(d.getUTCMonth() + 1, 2) + '-' + pad(d.getUTCDate(), 2);
+}
+
+// The board period a moment falls in, matching the statistics' reset intervals (UTC; weeks
+// start on Monday).
+function periodOf(reset, ms) {
+  var d = new Date(ms);
+  if (reset === 'Day') return utcDay(ms);
+  if (reset === 'Month') return d.getUTCFullYear() + '-' + pad(d.getUTCMonth() + 1, 2);
+  if (reset === 'Week') {
+    var sinceMonday = (d.getUTCDay() + 6) % 7;
+    return 'W' + utcDay(Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate()) - sinceMonday * kDayMs);
+  }
+  return 'always';
+}
+
+function readState() {
+  var data = server.GetUserInternalData({ PlayFabId: currentPlayerId, Keys: [kStateKey] }).Data || {};
+  var state = null;
+  if (data[kStateKey]) {
+    try {
+      state = JSON.parse(data[kStateKey].Value);
+    } catch (e) {
+      state = null;
+    }
+  }
+  if (!state || typeof state !== 'object') state = { created: false };
+  if (!state.enrolments) state.enrolments = {};
+  return state;
+}
+
+function writeState(state) {
+  var data = {};
+  data[kStateKey] = JSON.stringify(state);
+  server.UpdateUserInternalData({ PlayFabId: currentPlayerId, Data: data });
+}
+
+function balances() {
+  var vc = server.GetUserInventory({ PlayFabId: currentPlayerId }).VirtualCurrency || {};
+  return { PT: vc.PT || 0, SR: vc.SR || 0, KV: vc.KV || 0 };
+}
+
+function addCurrency(code, amount) {
+  return server.AddUserVirtualCurrency({ PlayFabId: currentPlayerId, VirtualCurrency: code, Amount: amount }).Balance;
+}
+
+function subtractCurrency(code, amount) {
+  return server.SubtractUserVirtualCurrency({ PlayFabId: currentPlayerId, VirtualCurrency: code, Amount: amount }).Balance;
+}
+
+// Starts a new withdrawal day when the UTC date has changed since the count "SR" was kept.
+// Returns true when it did.
+function rollWithdrawDay(state, now, sr) {
+  var today = utcDay(now);
+  if (state.srDay === today) return false;
+  var first = !state.srDay;
+  if (sr > 0) subtractCurrency('SR', sr);
+  state.srDay = today;
+  return !first || sr > 0;
+}
+
+// Counts what the client added to its own balances today against the daily caps.
+function dailyAdded(state, now, field) {
+  var today = utcDay(now);
+  if (!state.added || state.added.day !== today) state.added = { day: today, points: 0, kovra: 0 };
+  return state.added[field] || 0;
+}
+
+handlers.createUser = function (args, context) {
+  var state = readState();
+  if (state.created) return reply('createUser', true, 'User already exists');
+  state.created = true;
+  state.createdAt = new Date().toISOString();
+  if (!state.srDay) state.srDay = utcDay(Date.now());
+  writeState(state);
+  return reply('createUser', true, 'User created');
+};
+
+handlers.hasDayPassed = function (args, context) {
+  var state = readState();
+  var rolled = rollWithdrawDay(state, Date.now(), balances().SR);
+  writeState(state);
+  return reply('hasDayPassed', rolled, rolled ? 'A new day has begun' : 'The day has not passed yet');
+};
+
+handlers.getPoints = function (args, context) {
+  return reply('getPoints', true, balances().PT);
+};
+
+handlers.getsatRedeemed = function (args, context) {
+  var state = readState();
+  var b = balances();
+  var sr = b.SR;
+  if (rollWithdrawDay(state, Date.now(), sr)) sr = 0;
+  writeState(state);
+  return reply('getsatRedeemed', true, sr);
+};
+
+// The day's count is reset only when the server's date has changed; a client cannot clear it.
+handlers.setsatRedeemed = function (args, context) {
+  var state = readState();
+  var sr = balances().SR;
+  var rolled = rollWithdrawDay(state, Date.now(), sr);
+  writeState(state);
+  return reply('setsatRedeemed', true, rolled ? 0 : sr);
+};
+
+handlers.addPoint = function (args, context) {
+  var s = settings();
+  var amount = param(args, 'amount');
+  if (!isWhole(amount, 1, s.maxPointsPerCall)) {
+    return reply('addPoint', false, 'Invalid amount: from 1 to ' + s.maxPointsPerCall + ' points');
+  }
+  var state = readState();
+  var now = Date.now();
+  var added = dailyAdded(state, now, 'points');
+  if (added + amount > s.dailyPointsCap) return reply('addPoint', false, 'Daily points limit reached');
+  var b = balances();
+  if (b.PT + amount > kInt32Max) return reply('addPoint', false, 'Balance limit reached');
+  state.added.points = added + amount;
+  var balance = addCurrency('PT', amount);
+  writeState(state);
+  return reply('addPoint', true, balance);
+};
+
+handlers.subtractPoint = function (args, context) {
+  var amount = param(args, 'amount');
+  if (!isWhole(amount, 1, kInt32Max)) return reply('subtractPoint', false, 'Invalid amount');
+  var b = balances();
+  if (amount > b.PT) return reply('subtractPoint', false, 'Not enough points');
+  var balance = subtractCurrency('PT', amount);
+  if (balance < 0) {
+    addCurrency('PT', amount);
+    return reply('subtractPoint', false, 'Not enough points');
+  }
+  return reply('subtractPoint', true, balance);
+};
+
+// The weekly board ("PlayerScore") takes every score; the daily and monthly boards take the
+// scores of players enrolled for the current period.
+handlers.UpdateHighScore = function (args, context) {
+  var s = settings();
+  var amount = param(args, 'amount');
+  if (!isWhole(amount, 0, s.maxHighScore)) return reply('UpdateHighScore', false, 'Invalid score');
+  var state = readState();
+  var now = Date.now();
+  var updates = [];
+  for (var board in s.tournaments) {
+    if (!Object.prototype.hasOwnProperty.call(s.tournaments, board)) continue;
+    var enrolled = state.enrolments[board] === periodOf(s.tournaments[board].reset, now);
+    if (board === 'PlayerScore' || enrolled) updates.push({ StatisticName: board, Value: amount });
+  }
+  if (updates.length) server.UpdatePlayerStatistics({ PlayFabId: currentPlayerId, Statistics: updates });
+  return reply('UpdateHighScore', true, amount);
+};
+
+function zbdLimitKey(userId) {
+  return 'zbdDaily_' + userId;
+}
+
+function readZbdDaily(userId, today) {
+  var raw = server.GetTitleInternalData({ Keys: [zbdLimitKey(userId)] }).Data || {};
+  var rec = null;
+  try {
+    rec = JSON.parse(raw[zbdLimitKey(userId)] || 'null');
+  } catch (e) {
+    rec = null;
+  }
+  if (!rec || rec.day !== today) rec = { day: today, sats: 0 };
+  return rec;
+}
+
+function writeZbdDaily(userId, rec) {
+  server.SetTitleInternalData({ Key: zbdLimitKey(userId), Value: JSON.stringify(rec) });
+}
+
+// Pays through ZEBEDEE; returns { ok, message }. Only a reply that says the payment settled
+// counts as paid.
+function payGamertag(s, gamertag, sats) {
+  var body = JSON.stringify({ amount: String(sats * 1000), gamertag: gamertag, description: 'Vantrel withdrawal' });
+  var text;
+  try {
+    text = http.request(s.zbdBaseUrl + 'v0/gamertag/send-payment', 'post', body, 'application/json', { apikey: s.zbdApiKey }, false);
+  } catch (e) {
+    return { ok: false, message: 'ZEBEDEE could not be reached' };
+  }
+  var res = null;
+  try {
+    res = JSON.parse(text);
+  } catch (e) {
+    res = null;
+  }
+  if (res && res.success === true && res.data && (res.data.status === 'settled' || res.data.status === 'completed')) {
+    return { ok: true, transactionId: res.data.transactionId };
+  }
+  var message = res && typeof res.message === 'string' ? res.message : 'unexpected reply';
+  return { ok: false, message: message.slice(0, 200) };
+}
+
+handlers.withdraw = function (args, context) {
+  var s = settings();
+  var amount = param(args, 'amount');
+  var state = readState();
+  if (!state.zbd || !state.zbd.id || !state.zbd.gamertag) return reply('withdraw', false, 'please login with ZEBEDEE');
+  if (!isWhole(amount, 1, s.dailyWithdrawLimit)) {
+    return reply('withdraw', false, 'Invalid amount: from 1 to ' + s.dailyWithdrawLimit + ' sats');
+  }
+  var now = Date.now();
+  var today = utcDay(now);
+  var b = balances();
+  if (rollWithdrawDay(state, now, b.SR)) b.SR = 0;
+  writeState(state);
+  var zbdDaily = readZbdDaily(state.zbd.id, today);
+  var left = Math.min(s.dailyWithdrawLimit - b.SR, s.dailyWithdrawLimit - zbdDaily.sats);
+  if (left <= 0) return reply('withdraw', false, 'You can withdraw ' + s.dailyWithdrawLimit + ' sats in a day. Come back tomorrow.');
+  if (amount > left) return reply('withdraw', false, 'You can withdraw ' + left + ' more sats today.');
+  if (amount > b.PT) return reply('withdraw', false, 'NOT ENOUGH BALANCE! You have ' + b.PT + ' sats.');
+
+  // Reserve first, so that withdrawals running at the same time cannot both spend the same
+  // balance or the same part of the day's limit; give the reservation back if not paid.
+  var pt = subtractCurrency('PT', amount);
+  var sr = addCurrency('SR', amount);
+  zbdDaily.sats += amount;
+  writeZbdDaily(state.zbd.id, zbdDaily);
+  var refuse = null;
+  if (pt < 0) refuse = 'NOT ENOUGH BALANCE!';
+  else if (sr > s.dailyWithdrawLimit) refuse = 'You can withdraw ' + s.dailyWithdrawLimit + ' sats in a day. Come back tomorrow.';
+  var paid = refuse ? null : payGamertag(s, state.zbd.gamertag, amount);
+  if (refuse || !paid.ok) {
+    addCurrency('PT', amount);
+    subtractCurrency('SR', amount);
+    zbdDaily.sats -= amount;
+    writeZbdDaily(state.zbd.id, zbdDaily);
+    return reply('withdraw', false, refuse || 'Payment failed: ' + paid.message);
+  }
+  log.info('withdrawal paid', { sats: amount, transactionId: paid.transactionId });
+  return reply('withdraw', true, 'WITHDRAW SUCCESSFUL! ' + amount + ' sats sent to ' + state.zbd.gamertag);
+};
+
+handlers.getKovra = function (args, context) {
+  return { type: 'getKovra', success: true, data: balances().KV };
+};
+
+// Positive scores are the game's level rewards (capped per call and per day); negative
+// scores pay out Kovra the player holds.
+handlers.addKovra = function (args, context) {
+  var s = settings();
+  var score = param(args, 'score');
+  if (!isWhole(score, -kInt32Max, kInt32Max) || score === 0) return reply('addKovra', false, 'Invalid amount');
+  var b = balances();
+  if (score < 0) {
+    if (-score > b.KV) return reply('addKovra', false, 'Not enough Kovra');
+    var left = subtractCurrency('KV', -score);
+    if (left < 0) {
+      addCurrency('KV', -score);
+      return reply('addKovra', false, 'Not enough Kovra');
+    }
+    return reply('addKovra', true, left);
+  }
+  if (score > s.maxKovraPerCall) return reply('addKovra', false, 'At most ' + s.maxKovraPerCall + ' Kovra at a time');
+  var state = readState();
+  var added = dailyAdded(state, Date.now(), 'kovra');
+  if (added + score > s.dailyKovraCap) return reply('addKovra', false, 'Daily Kovra limit reached');
+  state.added.kovra = added + score;
+  writeState(state);
+  return reply('addKovra', true, addCurrency('KV', score));
+};
+
+function tournamentOf(s, args) {
+  var board = param(args, 'leaderBoard');
+  if (typeof board !== 'string' || !Object.prototype.hasOwnProperty.call(s.tournaments, board)) return null;
+  return { name: board, fee: s.tournaments[board].fee, reset: s.tournaments[board].reset };
+}
+
+handlers.isEnrolledInTournament = function (args, context) {
+  var s = settings();
+  var t = tournamentOf(s, args);
+  if (!t) return reply('isEnrolledInTournament', false, 'Unknown leaderboard');
+  var enrolled = readState().enrolments[t.name] === periodOf(t.reset, Date.now());
+  return reply('isEnrolledInTournament', enrolled, enrolled ? 'Enrolled' : 'Not enrolled');
+};
+
+// Charges the board's fee once per board period and enrols the player, who then appears on
+// the board with a score of 0 until a better one is posted.
+handlers.subtractKovraForTournament = function (args, context) {
+  var type = 'subtractKovraForTournament';
+  var s = settings();
+  var t = tournamentOf(s, args);
+  if (!t) return reply(type, false, 'Unknown leaderboard');
+  if (param(args, 'isTournamentFee') !== true) return reply(type, false, 'Only tournament fees are taken here');
+  if (param(args, 'amount') !== t.fee) return reply(type, false, 'The entry fee is ' + t.fee + ' Kovra');
+  var state = readState();
+  var period = periodOf(t.reset, Date.now());
+  if (state.enrolments[t.name] === period) return reply(type, false, 'Already enrolled in this tournament');
+  var b = balances();
+  if (b.KV < t.fee) return reply(type, false, t.fee + ' Kovra needs to participate');
+  var left = subtractCurrency('KV', t.fee);
+  if (left < 0) {
+    addCurrency('KV', t.fee);
+    return reply(type, false, t.fee + ' Kovra needs to participate');
+  }
+  state.enrolments[t.name] = period;
+  writeState(state);
+  server.UpdatePlayerStatistics({ PlayFabId: currentPlayerId, Statistics: [{ StatisticName: t.name, Value: 0 }] });
+  return reply(type, true, left);
+};
+
+function failedSignIn() {
+  return { type: 'getUserData', success: false, data: null };
+}
+
+// Exchanges the sign-in code (with its PKCE verifier) at ZEBEDEE, reads the user and links
+// the ZEBEDEE account to this player for withdrawals.
+handlers.getUserData = function (args, context) {
+  var s = settings();
+  var fields = ['client_id', 'code_verifier', 'grant_type', 'redirect_uri', 'code'];
+  for (var i = 0; i < fields.length; i++) {
+    var v = param(args, fields[i]);
+    if (typeof v !== 'string' || v.length === 0 || v.length > 2000) {
+      log.info('sign-in refused: missing ' + fields[i]);
+      return failedSignIn();
+    }
+  }
+  if (args.grant_type !== 'authorization_code' || args.client_id !== s.zbdClientId) {
+    log.info('sign-in refused: wrong client or grant type');
+    return failedSignIn();
+  }
+  var tokenText;
+  var userText;
+  try {
+    tokenText = http.request(s.zbdBaseUrl + 'v0/oauth2/token', 'post', JSON.stringify({
+      client_id: s.zbdClientId,
+      client_secret: s.zbdClientSecret,
+      code: args.code,
+      code_verifier: args.code_verifier,
+      grant_type: 'authorization_code',
+      redirect_uri: args.redirect_uri
+    }), 'application/json', {}, false);
+  } catch (e) {
+    log.error('ZEBEDEE token endpoint could not be reached');
+    return failedSignIn();
+  }
+  var token = null;
+  try {
+    token = JSON.parse(tokenText);
+  } catch (e) {
+    token = null;
+  }
+  var accessToken = token && (token.access_token || token.accessToken);
+  if (typeof accessToken !== 'string' || !accessToken) {
+    log.info('sign-in refused by ZEBEDEE', { error: token && token.error });
+    return failedSignIn();
+  }
+  try {
+    userText = http.request(s.zbdBaseUrl + 'v0/oauth2/user', 'get', null, null, { apikey: s.zbdApiKey, usertoken: accessToken }, false);
+  } catch (e) {
+    log.error('ZEBEDEE user endpoint could not be reached');
+    return failedSignIn();
+  }
+  var user = null;
+  try {
+    user = JSON.parse(userText);
+  } catch (e) {
+    user = null;
+  }
+  var u = user && user.success === true && user.data;
+  if (!u || typeof u.id !== 'string' || typeof u.gamertag !== 'string') {
+    log.info('ZEBEDEE user could not be read');
+    return failedSignIn();
+  }
+  var state = readState();
+  state.zbd = { id: u.id, gamertag: u.gamertag, email: typeof u.email === 'string' ? u.email : '' };
+  writeState(state);
+  return { type: 'getUserData', success: true, data: { email: state.zbd.email, gamertag: state.zbd.gamertag } };
+};
+
+// A player's referral code is a friend's PlayFab id. It is granted once per account, never
+// for one's own code or an unknown one; the badge item marks the account as referred.
+handlers.RedeemReferral = function (args, context) {
+  var s = settings();
+  var refuse = function (message) {
+    var r = reply('RedeemReferral', false, message);
+    r.MyArray = [];
+    r.errorDetails = message;
+    return r;
+  };
+  var code = param(args, 'referralCode');
+  if (typeof code !== 'string' || code.replace(/\s+/g, '') === '') return refuse('Please enter a referral code.');
+  code = code.replace(/\s+/g, '').toUpperCase();
+  if (!/^[0-9A-F]{1,32}$/.test(code)) return refuse('This referral code does not exist.');
+  if (code === currentPlayerId) return refuse('You cannot use your own referral code.');
+  var state = readState();
+  var inventory = server.GetUserInventory({ PlayFabId: currentPlayerId }).Inventory || [];
+  var hasBadge = inventory.some(function (item) { return item.ItemId === s.badgeItemId; });
+  if (state.referredBy || hasBadge) return refuse('You have already redeemed a referral code.');
+  try {
+    server.GetUserAccountInfo({ PlayFabId: code });
+  } catch (e) {
+    if (e && e.apiErrorInfo && e.apiErrorInfo.apiError && e.apiErrorInfo.apiError.error === 'AccountNotFound') {
+      return refuse('This referral code does not exist.');
+    }
+    throw e;
+  }
+  state.referredBy = code;
+  writeState(state);
+  var granted = server.GrantItemsToUser({ PlayFabId: currentPlayerId, ItemIds: [s.badgeItemId], Annotation: 'Referred by ' + code });
+  if (s.referralReward > 0) addCurrency('PT', s.referralReward);
+  var r = reply('RedeemReferral', true, 'Referral code redeemed! You earned ' + s.referralReward + ' sats.');
+  r.MyArray = (granted.ItemGrantResults || []).map(function (item) {
+    return { ItemId: item.ItemId, ItemInstanceId: item.ItemInstanceId, ItemClass: item.ItemClass, DisplayName: item.DisplayName };
+  });
+  r.errorDetails = '';
+  return r;
+};
