@@ -9,7 +9,7 @@
 
 const path = require('node:path');
 const { loadGameSettings, loadTitleSettings, defaultDatabasePath } = require('./src/settings');
-const { Emulator } = require('./src/app');
+const { EmulatorServer } = require('./src/front');
 
 function usage(message) {
   process.stderr.write(`${message}\nusage: node server.js [--port N] [--db PATH] [--cloudscript FILE] [--test-hooks]\n`);
@@ -54,22 +54,16 @@ async function main() {
   const dbPath = path.resolve(args.db || backend.databasePath || defaultDatabasePath(process.env, folder));
   const titleId = (settings.playfab && settings.playfab.titleId) || '';
 
-  let emulator;
-  try {
-    emulator = new Emulator({
-      dbPath, title, titleId,
-      cloudScriptFile: args.cloudscript && path.resolve(args.cloudscript),
-      testHooks: !!args.testHooks,
-    });
-  } catch (err) {
-    process.stderr.write(`cannot start the emulator: ${err.message}\n`);
-    process.exit(1);
-  }
+  const emulator = new EmulatorServer({
+    dbPath, title, titleId,
+    cloudScriptFile: args.cloudscript && path.resolve(args.cloudscript),
+    testHooks: !!args.testHooks,
+  });
   let origin;
   try {
     origin = await emulator.listen(port);
   } catch (err) {
-    process.stderr.write(`cannot listen on 127.0.0.1:${port}: ${err.code || err.message}\n`);
+    process.stderr.write(`cannot start the emulator on 127.0.0.1:${port}: ${err.code || err.message}\n`);
     process.exit(1);
   }
   process.stdout.write(`listening on ${origin}\n`);

@@ -1,9 +1,9 @@
 'use strict';
-// The emulator process: one HTTP server on 127.0.0.1 routing to the PlayFab Client API, the
-// ZEBEDEE stand-in, the world-time service, the connectivity probe and the realtime
-// database, all over one SQLite store.
+// The emulator's request handling: routes to the PlayFab Client API, the ZEBEDEE stand-in,
+// the world-time service, the connectivity probe and the realtime database, all over one
+// SQLite store. It runs in a worker thread behind the HTTP front (front.js), which can stop
+// a handler that runs past its time limit.
 
-const http = require('node:http');
 const path = require('node:path');
 const { Clock } = require('./clock');
 const { Store } = require('./db');
@@ -14,27 +14,16 @@ const { createZebedee } = require('./zebedee');
 const { createServices } = require('./services');
 const { SyncHttpClient } = require('./httpSync');
 
-const kMaxBody = 1024 * 1024;
 const kDefaultCloudScript = path.join(__dirname, '..', '..', 'cloudscript', 'cloudscript.js');
 
-function send(res, reply) {
-  const headers = { ...(reply.headers || {}) };
-  let body = reply.body ?? '';
-  if (reply.json !== undefined) {
-    body = JSON.stringify(reply.json);
-    headers['content-type'] = 'application/json; charset=utf-8';
-  }
-  headers['content-length'] = Buffer.byteLength(body);
-  res.writeHead(reply.status, headers);
-  res.end(body);
-}
-
 class Emulator {
-  // options: { dbPath, title (title settings), titleId, cloudScriptFile, testHooks }
+  // options: { dbPath, title (title settings), titleId, cloudScriptFile, testHooks,
+  // clockOffsetMs, faults, onStateChange(clockOffsetMs, faults) }
   constructor(options) {
     this.options = options;
     this.clock = new Clock();
-    this.faults = { paymentFailure: null, probeStatus: null };
+    this.clock.offsetMs = options.clockOffsetMs || 0;
+    this.faults = { paymentFailure: null, probeStatus: null, ...(options.faults || {}) };
     this.title = { ...options.title, titleId: options.titleId };
     this.store = new Store(options.dbPath, { clock: this.clock, title: this.title });
     this.origin = null;
@@ -111,11 +100,13 @@ class Emulator {
     if (p === '/clock') {
       if (typeof body.set === 'string' && !Number.isNaN(Date.parse(body.set))) this.clock.set(Date.parse(body.set));
       if (Number.isFinite(body.advanceSeconds)) this.clock.advance(body.advanceSeconds * 1000);
+      this.stateChanged();
       return { status: 200, json: { now: new Date(this.clock.now()).toISOString() } };
     }
     if (p === '/faults' && req.method === 'POST') {
       if ('paymentFailure' in body) this.faults.paymentFailure = typeof body.paymentFailure === 'string' ? body.paymentFailure : null;
       if ('probeStatus' in body) this.faults.probeStatus = Number.isInteger(body.probeStatus) ? body.probeStatus : null;
+      this.stateChanged();
       return { status: 200, json: this.faults };
     }
     if (p === '/zbd/rename' && req.method === 'POST') {
@@ -128,64 +119,24 @@ class Emulator {
     return { status: 404, json: { error: 'unknown hook' } };
   }
 
-  handleHttp(req, res) {
-    const chunks = [];
-    let size = 0;
-    let tooLarge = false;
-    req.on('data', (chunk) => {
-      size += chunk.length;
-      if (size > kMaxBody) tooLarge = true;
-      else chunks.push(chunk);
-    });
-    req.on('error', () => res.destroy());
-    req.on('end', () => {
-      let reply;
-      try {
-        if (tooLarge) {
-          reply = { status: 413, json: { code: 413, status: 'RequestEntityTooLarge', error: 'InvalidRequest', errorCode: 1071, errorMessage: 'The request body is too large' } };
-        } else {
-          const u = new URL(req.url, 'http://127.0.0.1');
-          reply = this.route({
-            method: req.method, path: u.pathname, query: u.searchParams, headers: req.headers,
-            body: Buffer.concat(chunks), remoteAddress: req.socket.remoteAddress,
-          });
-        }
-      } catch (err) {
-        process.stderr.write(`request failed: ${err && err.stack}\n`);
-        reply = { status: 500, json: { code: 500, status: 'InternalServerError', error: 'UnkownError', errorCode: 500, errorMessage: 'Internal server error' } };
-      }
-      send(res, reply);
-    });
+  stateChanged() {
+    if (this.options.onStateChange) this.options.onStateChange(this.clock.offsetMs, { ...this.faults });
   }
 
-  listen(port) {
-    return new Promise((resolve, reject) => {
-      this.server = http.createServer({ keepAliveTimeout: 30000 }, (req, res) => this.handleHttp(req, res));
-      this.server.on('clientError', (err, socket) => {
-        if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
-      });
-      this.server.once('error', reject);
-      this.server.listen(port, '127.0.0.1', () => {
-        this.origin = `http://127.0.0.1:${this.server.address().port}`;
-        resolve(this.origin);
-      });
-    });
+  // Answers one request: { method, url, headers, body (Buffer), remoteAddress }.
+  handle(req) {
+    try {
+      const u = new URL(req.url, 'http://127.0.0.1');
+      return this.route({ ...req, path: u.pathname, query: u.searchParams });
+    } catch (err) {
+      process.stderr.write(`request failed: ${err && err.stack}\n`);
+      return { status: 500, json: { code: 500, status: 'InternalServerError', error: 'UnkownError', errorCode: 500, errorMessage: 'Internal server error' } };
+    }
   }
 
   close() {
-    return new Promise((resolve) => {
-      this.syncHttp.stop();
-      if (!this.server) {
-        this.store.close();
-        resolve();
-        return;
-      }
-      this.server.close(() => {
-        this.store.close();
-        resolve();
-      });
-      this.server.closeAllConnections();
-    });
+    this.syncHttp.stop();
+    this.store.close();
   }
 }
 

@@ -181,7 +181,9 @@ class CloudScriptRunner {
       } else {
         this.context.currentPlayerId = playerId;
         this.context.__call = { name: functionName, argsText };
-        const text = this.invoke.runInContext(this.context, { timeout: this.limits.timeLimitMs });
+        // The time limit is kept by the HTTP front, which stops this thread on an overrun: a
+        // per-call vm timeout would start and join a watchdog thread on every call.
+        const text = this.invoke.runInContext(this.context);
         if (text !== undefined) result.FunctionResult = JSON.parse(text);
       }
     } catch (err) {

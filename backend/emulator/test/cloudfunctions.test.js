@@ -1,0 +1,172 @@
+'use strict';
+// The title's cloud functions: main paths and refusals. A refused call must leave every
+// balance as it was.
+
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { startEmulator, Player, setClock, advanceClock } = require('./helpers');
+
+// Tickets outlive the clock jumps of these tests.
+const kCaps = { sessionTicketLifetimeSeconds: 90 * 86400, internalData: { maxPointsPerCall: 100, dailyPointsCap: 300, dailyKovraCap: 12 } };
+
+describe('cloud functions', () => {
+  let emu;
+  before(async () => {
+    emu = await startEmulator({ titleSettings: kCaps });
+    await setClock(emu, '2026-03-18T10:00:00Z');
+  });
+  after(() => emu.stop());
+
+  it('createUser creates the player record once', async () => {
+    const p = await Player.signIn(emu);
+    assert.deepEqual(await p.call('createUser'), { type: 'createUser', success: true, data: 'User created' });
+    assert.deepEqual(await p.call('createUser'), { type: 'createUser', success: true, data: 'User already exists' });
+  });
+
+  it('addPoint adds whole amounts up to the largest prize and refuses the rest', async () => {
+    const p = await Player.signIn(emu);
+    const refused = [0, -5, 101, 1.5, '10', null, undefined, 1e12, Number.MAX_SAFE_INTEGER, true];
+    for (const amount of refused) {
+      const r = await p.call('addPoint', amount === undefined ? {} : { amount });
+      assert.equal(r.type, 'addPoint');
+      assert.equal(r.success, false, `amount ${JSON.stringify(amount)} must be refused`);
+    }
+    assert.equal((await p.currencies()).PT, 0, 'refused calls change nothing');
+    assert.deepEqual(await p.call('addPoint', { amount: 100 }), { type: 'addPoint', success: true, data: '100' });
+    assert.deepEqual(await p.call('addPoint', { amount: 1 }), { type: 'addPoint', success: true, data: '101' });
+    assert.deepEqual(await p.call('getPoints'), { type: 'getPoints', success: true, data: '101' });
+  });
+
+  it('addPoint stops at the daily cap and starts again on the next UTC day', async () => {
+    const p = await Player.signIn(emu);
+    for (let i = 0; i < 3; i++) assert.equal((await p.call('addPoint', { amount: 100 })).success, true);
+    const over = await p.call('addPoint', { amount: 1 });
+    assert.equal(over.success, false);
+    assert.equal((await p.currencies()).PT, 300);
+    await advanceClock(emu, 86400);
+    assert.equal((await p.call('addPoint', { amount: 10 })).success, true);
+    assert.equal((await p.currencies()).PT, 310);
+  });
+
+  it('subtractPoint takes at most what the player holds', async () => {
+    const p = await Player.signIn(emu);
+    await p.call('addPoint', { amount: 50 });
+    for (const amount of [0, -1, 51, 2.5, 'x']) {
+      assert.equal((await p.call('subtractPoint', { amount })).success, false, `amount ${amount} must be refused`);
+    }
+    assert.equal((await p.currencies()).PT, 50);
+    assert.deepEqual(await p.call('subtractPoint', { amount: 50 }), { type: 'subtractPoint', success: true, data: '0' });
+  });
+
+  it('addKovra adds one token at a time, caps the day and pays out only what is held', async () => {
+    const p = await Player.signIn(emu);
+    const kovra = async () => (await p.call('getKovra')).data;
+    for (const score of [2, 0, 1.5, '1', null, -1]) {
+      const r = await p.call('addKovra', { score, type: 'test', timestamp: 0, isTournamentFee: false });
+      assert.equal(r.success, false, `score ${JSON.stringify(score)} must be refused with an empty balance`);
+    }
+    assert.equal(await kovra(), 0);
+    const add = () => p.call('addKovra', { score: 1, type: 'one kovra added', timestamp: 1700000000, isTournamentFee: false });
+    for (let i = 0; i < 12; i++) assert.equal((await add()).success, true);
+    assert.equal((await add()).success, false, 'the daily cap holds');
+    const got = await p.call('getKovra');
+    assert.deepEqual(got, { type: 'getKovra', success: true, data: 12 });
+    assert.equal(typeof got.data, 'number');
+    assert.equal((await p.call('addKovra', { score: -13, type: 'wallet', timestamp: 0, isTournamentFee: false })).success, false);
+    assert.equal((await p.call('addKovra', { score: -2, type: 'wallet', timestamp: 0, isTournamentFee: false })).success, true);
+    assert.equal(await kovra(), 10);
+  });
+
+  it('a tournament fee is charged once per board period and enrols the player', async () => {
+    await setClock(emu, '2026-04-08T08:00:00Z');
+    const p = await Player.signIn(emu);
+    const enrolled = async (leaderBoard) => (await p.call('isEnrolledInTournament', { leaderBoard })).success;
+    const pay = (amount, leaderBoard, isTournamentFee = true) =>
+      p.call('subtractKovraForTournament', { amount, isTournamentFee, leaderBoard });
+    assert.equal(await enrolled('Daily'), false);
+    const poor = await pay(10, 'Daily');
+    assert.equal(poor.success, false, 'a fee with too little Kovra is refused');
+    for (let i = 0; i < 12; i++) await p.call('addKovra', { score: 1, type: 't', timestamp: 0, isTournamentFee: false });
+    for (const [amount, board, flag] of [[5, 'Daily', true], [10, 'Weekly', true], [10, 'Daily', false], [500, 'Daily', true]]) {
+      assert.equal((await pay(amount, board, flag)).success, false, `fee ${amount} on ${board} (${flag}) must be refused`);
+    }
+    assert.equal((await p.currencies()).KV, 12);
+    const paid = await pay(10, 'Daily');
+    assert.deepEqual(paid, { type: 'subtractKovraForTournament', success: true, data: '2' });
+    assert.equal(await enrolled('Daily'), true);
+    assert.equal(await enrolled('Monthly'), false);
+    assert.equal((await pay(10, 'Daily')).success, false, 'a second fee in the same period is refused');
+    assert.equal((await p.currencies()).KV, 2);
+    const board = await p.client('GetLeaderboard', { StatisticName: 'Daily', StartPosition: 0, MaxResultsCount: 50 });
+    assert.ok(board.json.data.Leaderboard.some((e) => e.PlayFabId === p.id && e.StatValue === 0), 'the player is on the board');
+    await advanceClock(emu, 86400);
+    assert.equal(await enrolled('Daily'), false, 'the next day needs a new fee');
+  });
+
+  it('UpdateHighScore posts to the weekly board and to the boards the player entered', async () => {
+    await setClock(emu, '2026-05-06T08:00:00Z');
+    const p = await Player.signIn(emu);
+    for (let i = 0; i < 10; i++) await p.call('addKovra', { score: 1, type: 't', timestamp: 0, isTournamentFee: false });
+    await p.call('subtractKovraForTournament', { amount: 10, isTournamentFee: true, leaderBoard: 'Daily' });
+    for (const amount of [-1, 1.5, 'x', 2e9]) assert.equal((await p.call('UpdateHighScore', { amount })).success, false);
+    assert.deepEqual(await p.call('UpdateHighScore', { amount: 420 }), { type: 'UpdateHighScore', success: true, data: '420' });
+    const stats = (await p.client('GetPlayerStatistics', {})).json.data.Statistics;
+    const byName = Object.fromEntries(stats.map((s) => [s.StatisticName, s.Value]));
+    assert.deepEqual(byName, { Daily: 420, PlayerScore: 420 });
+  });
+
+  it('hasDayPassed reports a new UTC day once and clears the day\'s withdrawals', async () => {
+    await setClock(emu, '2026-06-10T23:59:00Z');
+    const p = await Player.signIn(emu);
+    await p.call('createUser');
+    assert.equal((await p.call('hasDayPassed')).success, false);
+    assert.deepEqual(await p.call('getsatRedeemed'), { type: 'getsatRedeemed', success: true, data: '0' });
+    await advanceClock(emu, 120);
+    const r = await p.call('hasDayPassed');
+    assert.equal(r.type, 'hasDayPassed');
+    assert.equal(r.success, true);
+    assert.equal((await p.call('hasDayPassed')).success, false);
+  });
+
+  it('RedeemReferral grants the badge and the reward once, never for oneself or an unknown code', async () => {
+    const friend = await Player.signIn(emu);
+    const p = await Player.signIn(emu);
+    const cases = [
+      [{}, 'Please enter a referral code.'],
+      [{ referralCode: '' }, 'Please enter a referral code.'],
+      [{ referralCode: 42 }, 'Please enter a referral code.'],
+      [{ referralCode: p.id }, 'You cannot use your own referral code.'],
+      [{ referralCode: p.id.toLowerCase() }, 'You cannot use your own referral code.'],
+      [{ referralCode: '0123456789ABCDEF' }, 'This referral code does not exist.'],
+      [{ referralCode: "'; DROP TABLE players; --" }, 'This referral code does not exist.'],
+    ];
+    for (const [args, message] of cases) {
+      const r = await p.call('RedeemReferral', args);
+      assert.deepEqual(r, { type: 'RedeemReferral', success: false, data: message, MyArray: [], errorDetails: message });
+    }
+    assert.equal((await p.currencies()).PT, 0);
+    const ok = await p.call('RedeemReferral', { referralCode: friend.id });
+    assert.equal(ok.success, true);
+    assert.equal(ok.errorDetails, '');
+    assert.equal(ok.MyArray.length, 1);
+    assert.equal(ok.MyArray[0].ItemId, 'referralBadge');
+    assert.equal((await p.currencies()).PT, 50);
+    const inv = (await p.client('GetUserInventory')).json.data.Inventory;
+    assert.deepEqual(inv.map((i) => i.ItemId), ['referralBadge']);
+    const again = await p.call('RedeemReferral', { referralCode: friend.id });
+    assert.equal(again.success, false);
+    assert.equal(again.data, 'You have already redeemed a referral code.');
+    assert.equal((await p.currencies()).PT, 50, 'a second referral grants nothing');
+  });
+
+  it('parameters of the wrong shape are refused, not raised', async () => {
+    const p = await Player.signIn(emu);
+    for (const parameter of [null, [], 'text', 7, { amount: { $gt: 0 } }]) {
+      for (const name of ['addPoint', 'subtractPoint', 'withdraw', 'addKovra', 'RedeemReferral', 'getUserData', 'isEnrolledInTournament']) {
+        const data = await p.execute(name, parameter);
+        assert.equal(data.Error, undefined, `${name}(${JSON.stringify(parameter)}) raised ${JSON.stringify(data.Error)}`);
+        assert.equal(data.FunctionResult.success, false);
+      }
+    }
+  });
+});

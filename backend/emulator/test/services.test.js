@@ -1,0 +1,70 @@
+'use strict';
+// The world-time service, the connectivity probe and the realtime database's REST PUT.
+
+const { describe, it, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { startEmulator, post, setClock } = require('./helpers');
+
+describe('small services', () => {
+  let emu;
+  before(async () => {
+    emu = await startEmulator();
+  });
+  after(() => emu.stop());
+
+  it('world time answers /api/ip on the emulator clock', async () => {
+    await setClock(emu, '2027-12-31T23:30:00.250Z');
+    const r = await fetch(`${emu.url}/time/api/ip`);
+    assert.equal(r.status, 200);
+    const body = await r.json();
+    assert.match(body.datetime, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{6}\+00:00$/);
+    assert.ok(Math.abs(Date.parse(body.datetime) - Date.parse('2027-12-31T23:30:00.250Z')) < 5000, body.datetime);
+    assert.equal(body.utc_offset, '+00:00');
+    assert.equal(body.day_of_year, 365);
+    assert.ok(Math.abs(body.unixtime - Date.parse('2027-12-31T23:30:00Z') / 1000) < 5);
+    assert.equal((await fetch(`${emu.url}/time/api/nowhere`)).status, 404);
+  });
+
+  it('the probe answers 204, or the status a test asks for', async () => {
+    assert.equal((await fetch(`${emu.url}/probe`)).status, 204);
+    await post(`${emu.url}/_emulator/faults`, { probeStatus: 503 });
+    assert.equal((await fetch(`${emu.url}/probe`)).status, 503);
+    await post(`${emu.url}/_emulator/faults`, { probeStatus: null });
+    assert.equal((await fetch(`${emu.url}/probe`)).status, 204);
+  });
+
+  it('the database stores a PUT record under its key and echoes it', async () => {
+    const put = (path, body) => fetch(`${emu.url}/rtdb/${path}`, { method: 'PUT', body: typeof body === 'string' ? body : JSON.stringify(body) });
+    const record = { GamerTag: 'alice', Email: 'alice@zbd.local' };
+    const r = await put('alice.json', record);
+    assert.equal(r.status, 200);
+    assert.deepEqual(await r.json(), record);
+    await put('alice.json', { GamerTag: 'alice', Email: 'new@zbd.local' });
+    assert.deepEqual(await (await fetch(`${emu.url}/rtdb/alice.json`)).json(), { GamerTag: 'alice', Email: 'new@zbd.local' }, 'PUT replaces');
+    assert.deepEqual(await (await fetch(`${emu.url}/rtdb/alice/Email.json`)).json(), 'new@zbd.local');
+    assert.equal((await fetch(`${emu.url}/rtdb/nobody.json`).then((x) => x.json())), null);
+    const silent = await fetch(`${emu.url}/rtdb/bob.json?print=silent`, { method: 'PUT', body: '{"GamerTag":"bob"}' });
+    assert.equal(silent.status, 204);
+    assert.equal(await silent.text(), '');
+    const enc = await put('caf%C3%A9%20bar.json', { ok: 1 });
+    assert.equal(enc.status, 200);
+    assert.deepEqual(await (await fetch(`${emu.url}/rtdb/.json`)).json().then((t) => t['café bar']), { ok: 1 });
+  });
+
+  it('the database refuses invalid keys and bodies and keeps what it had', async () => {
+    const before = await (await fetch(`${emu.url}/rtdb/.json`)).json();
+    const cases = [
+      ['a.b.json', '{}'], ['a$b.json', '{}'], ['a%23b.json', '{}'], ['a%5Bb.json', '{}'], ['a%5Db.json', '{}'],
+      ['a%2Fb.json', '{}'], ['a%01b.json', '{}'], ['a%7Fb.json', '{}'], ['%E0%A4%A.json', '{}'],
+      [`${'k'.repeat(769)}.json`, '{}'],
+      ['ok.json', '{"bad.key": 1}'], ['ok.json', '{"nested": {"a/b": 1}}'], ['ok.json', 'not json'], ['ok.json', ''],
+    ];
+    for (const [path, body] of cases) {
+      const r = await fetch(`${emu.url}/rtdb/${path}`, { method: 'PUT', body });
+      assert.equal(r.status, 400, path);
+      assert.equal(typeof (await r.json()).error, 'string');
+    }
+    assert.equal((await fetch(`${emu.url}/rtdb/nojson`, { method: 'PUT', body: '{}' })).status, 404);
+    assert.deepEqual(await (await fetch(`${emu.url}/rtdb/.json`)).json(), before);
+  });
+});
