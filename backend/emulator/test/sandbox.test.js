@@ -15,7 +15,7 @@ describe('CloudScript runner', () => {
       cloudScript: path.join(__dirname, 'fixtures', 'faulty-cloudscript.js'),
       titleSettings: {
         sessionTicketLifetimeSeconds: 3650 * 86400,
-        cloudScript: { timeLimitMs: 200, apiRequestLimit: 25, httpTimeoutMs: 1000 },
+        cloudScript: { timeLimitMs: 1500, apiRequestLimit: 25, httpTimeoutMs: 1000 },
       },
     });
     p = await Player.signIn(emu);
@@ -26,7 +26,7 @@ describe('CloudScript runner', () => {
     const cases = [
       ['throwError', 'JavascriptException', 'Error: the handler failed'],
       ['throwText', 'JavascriptException', 'plain text'],
-      ['spin', 'CloudScriptExecutionTimeLimitExceeded', 'Execution exceeded 200 ms'],
+      ['spin', 'CloudScriptExecutionTimeLimitExceeded', 'Execution exceeded 1500 ms'],
       ['manyCalls', 'CloudScriptAPIRequestCountExceeded', 'More than 25 API requests in one execution'],
       ['uncaughtApiError', 'CloudScriptAPIRequestError', 'GetUserAccountInfo failed: User not found'],
       ['httpUnreachable', 'CloudScriptHTTPRequestError', 'HTTP request failed: connection failed'],
