@@ -1,0 +1,341 @@
+#include "engine/platform/Platform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <SDL.h>
+#include <openssl/rand.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "engine/log/Log.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+struct Child {
+    pid_t pid;
+    int outputFd;  // read end of the child's stdout, non-blocking
+    std::string output;
+    ProcessCallback done;
+};
+
+struct State {
+    std::vector<std::string> urlOpener = {"xdg-open"};
+    std::function<void(const std::string&)> notice;
+    std::string clipboard;
+    std::vector<Child> children;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+bool IsHex32(const std::string& text) {
+    if (text.size() != 32) {
+        return false;
+    }
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string NewIdentifier() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) {
+        // OpenSSL's generator failing is near impossible; fall back to the kernel's.
+        std::ifstream urandom("/dev/urandom", std::ios::binary);
+        urandom.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string id;
+    for (unsigned char b : bytes) {
+        id += hex[b >> 4];
+        id += hex[b & 15];
+    }
+    return id;
+}
+
+void Drain(Child& child) {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(child.outputFd, buffer, sizeof buffer);
+        if (n > 0) {
+            if (child.output.size() < (1u << 20)) {
+                child.output.append(buffer, static_cast<size_t>(n));
+            }
+            continue;
+        }
+        return;  // 0: end of output; -1: nothing more for now
+    }
+}
+
+// Reaps ended children and runs their callbacks; with `wait`, until every child has ended.
+void Reap(bool wait) {
+    auto& children = state().children;
+    std::vector<std::pair<ProcessCallback, ProcessResult>> finished;
+    for (auto it = children.begin(); it != children.end();) {
+        int status = 0;
+        pid_t r = 0;
+        for (;;) {
+            if (it->outputFd >= 0) {
+                Drain(*it);
+            }
+            r = ::waitpid(it->pid, &status, WNOHANG);
+            if (r != 0 || !wait) {
+                break;
+            }
+            // Waiting is for tests and shutdown only: sleep on the pipe, not on the clock.
+            pollfd fd{it->outputFd, POLLIN, 0};
+            ::poll(&fd, it->outputFd >= 0 ? 1 : 0, 10);
+        }
+        if (r == 0) {
+            ++it;
+            continue;
+        }
+        ProcessResult result;
+        if (it->outputFd >= 0) {
+            Drain(*it);
+            ::close(it->outputFd);
+        }
+        result.exitCode = (r > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+        result.output = std::move(it->output);
+        finished.emplace_back(std::move(it->done), std::move(result));
+        it = children.erase(it);
+    }
+    for (auto& [done, result] : finished) {
+        if (done) {
+            done(result);
+        }
+    }
+}
+
+}  // namespace
+
+std::filesystem::path UserDataFolder(std::string_view name) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base;
+    if (xdg != nullptr && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::filesystem::path(home != nullptr && home[0] != '\0' ? home : ".") / ".local" /
+               "share";
+    }
+    return base / std::string(name);
+}
+
+std::string Platform::DeviceIdentifier(const std::filesystem::path& dataFolder) {
+    const std::filesystem::path file = dataFolder / "device-id";
+    {
+        std::ifstream in(file);
+        std::string id;
+        if (in && std::getline(in, id) && IsHex32(id)) {
+            return id;
+        }
+    }
+    const std::string id = NewIdentifier();
+    std::error_code ec;
+    std::filesystem::create_directories(dataFolder, ec);
+    const std::filesystem::path temporary = file.string() + ".part";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << id << '\n';
+        out.flush();
+        if (!out) {
+            log::Warning("platform: cannot store the device identifier in " + file.string() +
+                         "; it will change at the next start");
+            return id;
+        }
+    }
+    std::filesystem::rename(temporary, file, ec);
+    if (ec) {
+        log::Warning("platform: cannot store the device identifier in " + file.string() + ": " +
+                     ec.message());
+    }
+    return id;
+}
+
+namespace {
+bool Rumble(Uint16 low, Uint16 high, Uint32 milliseconds) {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) {
+        return false;
+    }
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        if (!SDL_IsGameController(i)) {
+            continue;
+        }
+        SDL_GameController* pad =
+            SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
+        if (pad == nullptr) {
+            pad = SDL_GameControllerOpen(i);  // stays open for later pulses
+        }
+        if (pad != nullptr && SDL_GameControllerRumble(pad, low, high, milliseconds) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
+void Platform::HapticPulse() {
+    if (!Rumble(0x6000, 0x6000, 40)) {
+        log::Info("haptics: medium pulse (no rumble device)");
+    }
+}
+
+void Platform::Vibrate() {
+    if (!Rumble(0xC000, 0xC000, 400)) {
+        log::Info("haptics: vibration (no rumble device)");
+    }
+}
+
+void Platform::SetClipboardText(std::string_view text) {
+    state().clipboard = std::string(text);
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        SDL_SetClipboardText(state().clipboard.c_str());
+    }
+}
+
+std::string Platform::GetClipboardText() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_HasClipboardText()) {
+        char* text = SDL_GetClipboardText();
+        std::string copy = text != nullptr ? text : "";
+        SDL_free(text);
+        return copy;
+    }
+    return state().clipboard;
+}
+
+bool Platform::OpenUrl(std::string_view url) {
+    const std::string_view lower[] = {"http://", "https://"};
+    bool allowed = false;
+    for (std::string_view scheme : lower) {
+        if (url.size() > scheme.size() &&
+            std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) {
+                return a == std::tolower(static_cast<unsigned char>(b));
+            })) {
+            allowed = true;
+        }
+    }
+    if (!allowed || url.find_first_of("\r\n") != std::string_view::npos) {
+        log::Warning("platform: only http:// and https:// pages are opened, not \"" +
+                     std::string(url.substr(0, url.find_first_of(":?#"))) + "...\"");
+        return false;
+    }
+    std::vector<std::string> argv = state().urlOpener;
+    argv.emplace_back(url);
+    const std::string program = argv.front();
+    return Launch(argv, {}, [program](const ProcessResult& r) {
+        if (r.exitCode != 0) {
+            log::Warning("platform: " + program + " could not open the page (exit code " +
+                         std::to_string(r.exitCode) + ")");
+        }
+    });
+}
+
+void Platform::SetUrlOpener(std::vector<std::string> command) {
+    state().urlOpener = command.empty() ? std::vector<std::string>{"xdg-open"} : std::move(command);
+}
+
+void Platform::ShareText(std::string_view text) {
+    SetClipboardText(text);
+    ShowNotice("Copied to the clipboard, ready to paste and share");
+}
+
+void Platform::SetNoticeHandler(std::function<void(const std::string& message)> handler) {
+    state().notice = std::move(handler);
+}
+
+void Platform::ShowNotice(const std::string& message) {
+    if (state().notice) {
+        state().notice(message);
+    } else {
+        log::Info("notice: " + message);
+    }
+}
+
+bool Platform::Launch(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& environment, ProcessCallback done,
+                      bool captureOutput) {
+    if (argv.empty() || argv.front().empty()) {
+        return false;
+    }
+    int pipeFds[2] = {-1, -1};
+    if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
+        log::Warning(std::string("platform: cannot start ") + argv.front() + ": " +
+                     std::strerror(errno));
+        return false;
+    }
+    std::vector<std::string> envStrings;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        envStrings.emplace_back(*e);
+    }
+    envStrings.insert(envStrings.end(), environment.begin(), environment.end());
+    std::vector<char*> envp;
+    for (std::string& e : envStrings) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (std::string& a : args) {
+        argp.push_back(a.data());
+    }
+    argp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (captureOutput) {
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    } else {
+        // A browser started by the opener lives on; it must not hold a pipe of ours.
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int rc = ::posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (captureOutput) {
+        ::close(pipeFds[1]);
+    }
+    if (rc != 0) {
+        if (captureOutput) {
+            ::close(pipeFds[0]);
+        }
+        log::Warning(std::string("platform: cannot start ") + argv.front() + ": " +
+                     std::strerror(rc));
+        return false;
+    }
+    if (captureOutput) {
+        ::fcntl(pipeFds[0], F_SETFL, ::fcntl(pipeFds[0], F_GETFL) | O_NONBLOCK);
+    }
+    state().children.push_back(Child{pid, pipeFds[0], {}, std::move(done)});
+    return true;
+}
+
+void Platform::Poll() {
+    Reap(false);
+}
+
+void Platform::WaitForLaunches() {
+    while (!state().children.empty()) {
+        Reap(true);
+    }
+}
+
+}  // namespace engine
