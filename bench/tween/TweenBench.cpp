@@ -6,6 +6,8 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/core/Core.h"
+#include "engine/tween/Shortcuts.h"
 #include "engine/tween/Tween.h"
 
 namespace {
@@ -38,5 +40,31 @@ void TweenFrame(benchmark::State& state) {
     state.counters["tweens"] = tweens.ActiveCount();
 }
 BENCHMARK(TweenFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame with the tweens on 1,000 scene objects through the shortcuts: every write
+// checks that its transform still exists and goes through the Transform's setters.
+void TweenFrameTransforms(benchmark::State& state) {
+    constexpr int kCount = 1000;
+    engine::World world(std::make_unique<engine::VirtualClock>());
+    for (int i = 0; i < kCount; ++i) {
+        engine::Transform& t = world.CreateObject("Mover")->transform();
+        if (i % 2 == 0) {
+            engine::tween::Move(t, engine::Vec3(1, 0, 1), 0.5f + 0.001f * i)
+                .SetEase(engine::Ease::OutQuad)
+                .SetLoops(-1, engine::LoopType::Yoyo);
+        } else {
+            engine::tween::LocalMoveY(t, 1.0f, 1.0f)
+                .SetEase(engine::Ease::Flash)
+                .SetLoops(-1, engine::LoopType::Yoyo);
+        }
+    }
+    engine::TweenManager& tweens = engine::tween::Manager();
+    tweens.Update(1.0f / 60.0f, 1.0f / 60.0f);
+    for (auto _ : state) {
+        tweens.Update(1.0f / 60.0f, 1.0f / 60.0f);
+    }
+    state.counters["tweens"] = tweens.ActiveCount();
+}
+BENCHMARK(TweenFrameTransforms)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

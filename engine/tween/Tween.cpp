@@ -101,14 +101,26 @@ double FullDuration(const TweenData& t) {
     return static_cast<double>(t.duration) * t.loops;
 }
 
+void SetElapsed(TweenData& t, double to) {
+    t.elapsed = to;
+    if (t.duration <= 0.0f) {
+        t.loopIndex = 0;
+        t.loopStart = 0.0;
+        return;
+    }
+    if (to >= t.loopStart && to < t.loopStart + t.duration) {
+        return;  // still in the cached loop
+    }
+    const double loops = std::min(std::floor(to / t.duration), double{INT_MAX - 1});
+    t.loopIndex = static_cast<int>(loops);
+    t.loopStart = loops * t.duration;
+}
+
 int CompletedLoops(const TweenData& t) {
     if (t.isComplete) {
         return t.loops < 0 ? 1 : t.loops;
     }
-    if (t.duration <= 0.0f) {
-        return 0;
-    }
-    return static_cast<int>(std::min(std::floor(t.elapsed / t.duration), double{INT_MAX - 1}));
+    return t.loopIndex;
 }
 
 // The loop being shown and the time into it. At the exact end of a loop the tween shows that
@@ -124,9 +136,8 @@ void LoopAndTime(const TweenData& t, int& loop, float& time) {
         time = t.duration;
         return;
     }
-    const double loops = std::floor(t.elapsed / t.duration);
-    loop = static_cast<int>(std::min(loops, double{INT_MAX - 1}));
-    time = static_cast<float>(t.elapsed - loops * t.duration);
+    loop = t.loopIndex;
+    time = static_cast<float>(t.elapsed - t.loopStart);
     if (time <= 0.0f && loop > 0) {
         --loop;
         time = t.duration;
@@ -302,7 +313,7 @@ struct TweenManager::Impl {
             to = 0.0;
         }
         t.isComplete = t.duration <= 0.0f || (t.loops >= 0 && to >= full);
-        t.elapsed = t.isComplete ? full : to;
+        SetElapsed(t, t.isComplete ? full : to);
         const int loopsAfter = CompletedLoops(t);
 
         if (t.isSequence) {
@@ -344,8 +355,8 @@ struct TweenManager::Impl {
             t.playheadLoop = 0;
             t.playheadPlaced = false;
         }
-        t.elapsed = 0.0;
         t.isComplete = false;
+        SetElapsed(t, 0.0);
         if (!t.isSequence && t.duration > 0.0f) {
             WriteValue(t);
         }
@@ -683,8 +694,8 @@ Tween Tween::SetLoops(int loops, LoopType type) const {
 
 Tween Tween::SetDelay(float seconds) const {
     TweenData* t = Data();
-    if (t == nullptr || RefuseNested(t, "SetDelay")) {
-        return *this;
+    if (t == nullptr || RefuseNested(t, "SetDelay") || t->isStarted) {
+        return *this;  // a delay means nothing once the tween plays
     }
     t->delay = seconds > 0.0f ? seconds : 0.0f;
     return *this;

@@ -101,7 +101,8 @@ class Tween {
     Tween SetEase(Ease ease, float overshoot, float period) const;
     // loops -1: endless; 0 counts as 1, below -1 as -1.
     Tween SetLoops(int loops, LoopType type = LoopType::Restart) const;
-    Tween SetDelay(float seconds) const;  // waited in the tween's own time base
+    // Waited in the tween's own time base before it starts; ignored once it has started.
+    Tween SetDelay(float seconds) const;
     Tween SetRelative(bool isRelative = true) const;
     Tween SetIgnoreTimeScale(bool ignore = true) const;  // advance on unscaled time
     // With auto-kill off a finished tween stays (complete, at its end value) until killed.

@@ -41,7 +41,11 @@ struct TweenData {
     float duration = 0;  // one loop [s]
     float delay = 0;
     float elapsedDelay = 0;
-    double elapsed = 0;  // played over all loops [s]
+    double elapsed = 0;  // played over all loops [s]; set through SetElapsed
+    // Cache of floor(elapsed / duration) and where that loop began, so that a frame inside
+    // the same loop needs no division.
+    int loopIndex = 0;
+    double loopStart = 0;
 
     std::unique_ptr<TweenValue> value;  // null for sequences
     TweenTarget target;

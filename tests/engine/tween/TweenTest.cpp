@@ -68,6 +68,14 @@ TEST_F(TweenTest, DelayWaitsAndCarriesTheRestOfTheFrameIntoTheTween) {
     EXPECT_NEAR(value, 0.5f + 0.5f * 0.1f, 1e-5f) << "0.1 s of the frame should play";
 }
 
+TEST_F(TweenTest, DelaySetAfterTheStartDoesNotStopATweenMidWay) {
+    Tween tween = Value(1.0f, 1.0f).SetEase(Ease::Linear);
+    tweens.Update(0.25f, 0.25f);
+    tween.SetDelay(5.0f);
+    tweens.Update(0.25f, 0.25f);
+    EXPECT_FLOAT_EQ(value, 0.5f);
+}
+
 TEST_F(TweenTest, LoopsRestartYoyoAndIncrement) {
     struct LoopCase {
         LoopType type;
