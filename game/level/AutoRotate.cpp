@@ -1,0 +1,22 @@
+#include "game/level/AutoRotate.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/tween/Shortcuts.h"
+
+namespace game {
+
+void AutoRotate::OnEnable() {
+    // A whole turn each loop, every loop starting again from the rotation it had when activated.
+    rotate = engine::tween::Rotate(transform(), engine::Vec3(0, 0, -360), kTurnSeconds,
+                                   engine::tween::RotateMode::FastBeyond360)
+                 .SetEase(engine::Ease::Linear)
+                 .SetLoops(-1, engine::LoopType::Restart);
+}
+
+void AutoRotate::OnDisable() {
+    rotate.Kill();
+}
+
+VANTREL_REGISTER_COMPONENT(AutoRotate, nullptr)
+
+}  // namespace game
