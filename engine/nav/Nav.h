@@ -5,6 +5,7 @@
 // World units are metres; the ground plane is (x, z) with y up. Angles are degrees; a yaw
 // of 0 faces +z and 90 faces +x (direction (sin a, 0, cos a)).
 
+#include "engine/core/Core.h"
 #include "engine/nav/Fwd.h"
 
 #include <cstdint>
@@ -198,3 +199,87 @@ class NavAgent {
 };
 
 }  // namespace engine::nav
+
+// ------------------------------------------------------------------------------------------
+// Scene side: the level's mesh and the NavMeshAgent component.
+
+namespace engine {
+
+// The current level's navigation mesh: created on first use by World::GetSystem<NavSystem>().
+class NavSystem final : public WorldSystem {
+  public:
+    explicit NavSystem(World& world);
+
+    // What a mesh for the current scene is made from: the objects tagged "Ground" (their box
+    // collider's top face, or a unit square under their transform) minus the objects tagged
+    // "Obstacle" and every solid collider of scenery (objects with neither a Rigidbody nor a
+    // NavMeshAgent, here or above). A ground object without a usable footprint is logged.
+    static nav::NavInputs CollectInputs(World& world, const nav::NavBuildSettings& settings = {});
+
+    // The level's way in: the baked file when it is current, else a build with a warning.
+    // False (with an error naming the level) when there is no mesh to be had.
+    bool LoadForScene(const std::filesystem::path& bakedFile, const std::string& levelName,
+                      const nav::NavBuildSettings& settings = {});
+    void SetMesh(nav::NavMesh mesh);
+    void ClearMesh();
+    // Valid until the mesh is replaced or cleared; nullptr while there is none.
+    const nav::NavMesh* mesh() const { return current ? &*current : nullptr; }
+    // Changes whenever the mesh does, so agents know to re-place themselves.
+    int generation() const { return meshGeneration; }
+
+    void OnSceneUnloaded() override { ClearMesh(); }
+
+  private:
+    World& owner;
+    std::optional<nav::NavMesh> current;
+    int meshGeneration = 0;
+};
+
+// Moves its object over the level's navigation mesh along planned paths (see nav::NavAgent).
+// Position and rotation are written to the transform every Update; moving the transform from
+// game code re-places the agent there.
+class NavMeshAgent final : public Component {
+  public:
+    // Authored fields; changes take effect at the next Update.
+    float speed = 3.5f;             // [m/s]
+    float angularSpeed = 120.0f;    // [deg/s]
+    float acceleration = 8.0f;      // [m/s^2]
+    float stoppingDistance = 0.0f;  // [m]
+    bool autoBraking = true;
+    bool updatePosition = true;
+    bool updateRotation = true;
+    float radius = 0.5f;  // [m] kept for templates: the mesh is eroded by its build radius
+    float height = 2.0f;  // [m] likewise
+
+    // Plans a path to the nearest mesh point; false (keeping the old path) when there is none.
+    bool SetDestination(Vec3 target);
+    Vec3 destination() const { return agent.Destination(); }
+    bool hasPath() const { return agent.HasPath(); }
+    bool pathPending() const { return false; }  // paths are planned at once
+    // [m] along the path; infinity while no path is known.
+    float remainingDistance() const { return agent.RemainingDistance(); }
+    Vec3 velocity() const { return agent.Velocity(); }
+    bool isStopped() const { return agent.IsStopped(); }
+    void SetIsStopped(bool value) { agent.SetStopped(value); }
+    bool isOnNavMesh() const { return onMesh; }
+    // The remaining corners, the agent's position first and the destination last.
+    std::vector<Vec3> pathCorners() const { return agent.Corners(); }
+    void ResetPath() { agent.ResetPath(); }
+    // Teleports to the nearest mesh point, clearing the path and the velocity.
+    bool Warp(Vec3 position);
+
+    void OnEnable() override;
+    void Update() override;
+
+  private:
+    void Bind();
+    void PushSettings();
+    void WriteTransform(float previousYaw);
+
+    nav::NavAgent agent{nullptr};
+    int boundGeneration = -1;
+    bool onMesh = false;
+    Vec3 writtenPosition{0.0f};
+};
+
+}  // namespace engine

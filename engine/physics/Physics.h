@@ -9,9 +9,12 @@
 // Everything the world owns is reached by a handle (slot index plus generation; zero is none)
 // that every call checks, so a stale handle is harmless: lookups fail and setters do nothing.
 
+#include "engine/core/Core.h"
 #include "engine/physics/Fwd.h"
 
 #include <cstdint>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -195,6 +198,9 @@ class PhysicsWorld {
     // The trigger events of the last step: exits first, then enters and stays, each in
     // collider order. Valid until the next Step.
     const std::vector<TriggerEvent>& TriggerEvents() const;
+    // Ends the live trigger pairs of a collider at once (before it is disabled or destroyed)
+    // and returns them; the next step then reports no exit for them.
+    std::vector<TriggerEvent> EndPairs(ColliderId collider);
 
     // A ray in the ground plane at the origin's height: the nearest collider (whose vertical
     // extent holds that height) that the ray enters, using Box2D's ray cast. A ray that
@@ -229,3 +235,187 @@ class PhysicsWorld {
 };
 
 }  // namespace engine::physics
+
+// ------------------------------------------------------------------------------------------
+// Components: colliders and rigid bodies on scene objects, and the world's physics system.
+//
+// Every object with an enabled collider or rigid body has one body in the world's
+// PhysicsWorld. Its type follows the object: a non-kinematic Rigidbody makes it dynamic, a
+// kinematic one kinematic, none static; a static collider whose transform moves becomes
+// kinematic, since it can move. Before each fixed step the bodies take their objects' poses
+// (a transform moved by the game teleports its body); after the step dynamic bodies write
+// their poses back. Trigger enter, stay and exit then go to every component of both objects
+// (disabled components too, inactive objects never). When a collider is disabled, deactivated
+// or destroyed its live pairs exit at once, while both objects still exist: the other object
+// gets OnTriggerExit; an object being destroyed or deactivated gets nothing.
+
+namespace engine {
+
+class Rigidbody;
+
+// What Physics::Raycast reports.
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vec3 point{0.0f};
+    Vec3 normal{0.0f};
+    float distance = 0.0f;  // [m]
+};
+
+class Collider : public Component {
+  public:
+    // Authored fields. At run time change them through the setters, which rebuild the shape.
+    bool isTrigger = false;
+    Vec3 center{0.0f};  // in the object's frame, scaled with it
+
+    void SetIsTrigger(bool value);
+    void SetCenter(Vec3 value);
+    // The rigid body on this object, or nullptr.
+    Rigidbody* attachedRigidbody() const;
+    // The collider's handle in the world's PhysicsWorld (none while disabled).
+    physics::ColliderId id() const { return colliderId; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+  protected:
+    // The shape in world units, with the object's scale applied.
+    virtual physics::ColliderDef Shape(Vec3 lossyScale) const = 0;
+    void Rebuild();
+
+  private:
+    friend class PhysicsSystem;
+    physics::ColliderId colliderId;
+};
+
+class BoxCollider final : public Collider {
+  public:
+    Vec3 size{1.0f};  // [m] every edge > 0
+    void SetSize(Vec3 value);
+
+  protected:
+    physics::ColliderDef Shape(Vec3 lossyScale) const override;
+};
+
+class SphereCollider final : public Collider {
+  public:
+    float radius = 0.5f;  // [m] > 0
+    void SetRadius(float value);
+
+  protected:
+    physics::ColliderDef Shape(Vec3 lossyScale) const override;
+};
+
+class CapsuleCollider final : public Collider {
+  public:
+    float radius = 0.5f;  // [m] > 0
+    float height = 2.0f;  // [m] along the axis, caps included
+    int direction = 1;    // axis: 0 x, 1 y, 2 z
+    void SetRadius(float value);
+    void SetHeight(float value);
+
+  protected:
+    physics::ColliderDef Shape(Vec3 lossyScale) const override;
+};
+
+using ForceMode = physics::ForceMode;
+
+class Rigidbody final : public Component {
+  public:
+    // Authored fields; changes take effect at the next fixed step.
+    float mass = 1.0f;          // [kg] > 0
+    float drag = 0.0f;          // [1/s]
+    float angularDrag = 0.05f;  // [1/s]
+    bool isKinematic = false;   // moved only through its transform; pushes nothing
+    bool useGravity = true;     // kept for templates: the ground plane has no gravity
+    int constraints = 0;        // physics::Constraint bits
+
+    Vec3 velocity() const;  // [m/s]
+    void SetVelocity(Vec3 value);
+    Vec3 angularVelocity() const;  // [deg/s] about y
+    void SetAngularVelocity(Vec3 value);
+    void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
+    void AddTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
+    // Places the body (and its object) at the next step, as a teleport.
+    void MovePosition(Vec3 position);
+    bool IsSleeping() const;
+    void Sleep();
+    void WakeUp();
+
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// The world's physics: created on first use by World::GetSystem<PhysicsSystem>().
+class PhysicsSystem final : public WorldSystem {
+  public:
+    explicit PhysicsSystem(World& world);
+    ~PhysicsSystem() override;
+
+    physics::PhysicsWorld& world() { return physicsWorld; }
+    const physics::PhysicsWorld& world() const { return physicsWorld; }
+    // The collider a handle names, or nullptr.
+    Collider* ColliderOf(physics::ColliderId id) const;
+
+    // Syncs poses, steps, writes poses back, delivers trigger callbacks.
+    void PhysicsStep(float dt) override;
+
+    // Used by the components.
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AttachRigidbody(Rigidbody& body);
+    void DetachRigidbody(Rigidbody& body);
+    physics::BodyId BodyOf(const GameObject& object) const;
+
+  private:
+    struct BodyRecord {
+        Ref<GameObject> object;
+        physics::BodyId body;
+        Ref<Rigidbody> rigidbody;
+        int colliders = 0;
+        Vec3 syncedPosition{0.0f};
+        float syncedYaw = 0.0f;
+        bool movable = false;  // a static collider that has moved since
+        // Rigidbody settings last sent to the world.
+        float mass = -1.0f, drag = -1.0f, angularDrag = -1.0f;
+        int constraints = -1;
+    };
+    BodyRecord* Record(const GameObject& object);
+    BodyRecord& EnsureRecord(GameObject& object);
+    void DropIfUnused(BodyRecord& record);
+    void UpdateType(BodyRecord& record);
+    void SyncIn();
+    void SyncOut();
+    void Deliver(const physics::TriggerEvent& event);
+
+    World& owner;
+    physics::PhysicsWorld physicsWorld;
+    std::map<std::uint64_t, BodyRecord> records;  // by object instance id: creation order
+    std::vector<Ref<Collider>> colliderOf;        // by collider slot
+};
+
+// Scene queries on the current world, in the common engine's shape. Layer masks use
+// physics::LayerBit; the default skips the "Ignore Raycast" layer.
+class Physics {
+  public:
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+    // A ray with no vertical part is a ground-plane ray (Box2D's ray cast at the origin's
+    // height); any other ray is tested in 3D against the collider prisms, so a ray from the
+    // top-down camera hits the highest collider under the pointer.
+    static bool Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance = kInfinity,
+                        physics::LayerMask mask = physics::kDefaultRaycastLayers,
+                        bool hitTriggers = true);
+    static std::vector<RaycastHit> RaycastAll(
+        Vec3 origin, Vec3 direction, float maxDistance = kInfinity,
+        physics::LayerMask mask = physics::kDefaultRaycastLayers, bool hitTriggers = true);
+    static std::vector<Collider*> OverlapSphere(Vec3 center, float radius,
+                                                physics::LayerMask mask = physics::kAllLayers,
+                                                bool hitTriggers = true);
+    // The rays of a vision cone: see PhysicsWorld::RayFan.
+    static void RayFan(Vec3 origin, std::span<const Vec2> directions, float maxDistance,
+                       physics::LayerMask mask, std::span<physics::FanHit> out,
+                       bool hitTriggers = false);
+    static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+};
+
+}  // namespace engine

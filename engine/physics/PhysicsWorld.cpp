@@ -778,6 +778,19 @@ const std::vector<TriggerEvent>& PhysicsWorld::TriggerEvents() const {
     return impl->events;
 }
 
+std::vector<TriggerEvent> PhysicsWorld::EndPairs(ColliderId collider) {
+    std::vector<TriggerEvent> ended;
+    std::erase_if(impl->pairs, [&](const TriggerEvent& pair) {
+        if (pair.a != collider && pair.b != collider) {
+            return false;
+        }
+        ended.push_back(pair);
+        ended.back().phase = TriggerPhase::Exit;
+        return true;
+    });
+    return ended;
+}
+
 int PhysicsWorld::BodyCount() const {
     return impl->liveBodies;
 }
