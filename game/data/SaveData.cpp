@@ -1,0 +1,157 @@
+#include "game/data/SaveData.h"
+
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "game/core/EventDispatcher.h"
+#include "game/data/ResourcesData.h"
+
+namespace game {
+
+using engine::Prefs;
+
+int SaveData::LevelUnlocked() {
+    return Prefs::GetInt(levelUnlocked, 0);
+}
+void SaveData::SetLevelUnlocked(int value) {
+    Prefs::SetInt(levelUnlocked, value);
+}
+
+int SaveData::Gem() {
+    return Prefs::GetInt(gem, 0);
+}
+void SaveData::SetGem(int value) {
+    Prefs::SetInt(gem, value);
+    EventDispatcher::Instance()->Dispatch(EventKey::GemChange(value));
+}
+
+int SaveData::Key() {
+    return Prefs::GetInt(key, 0);
+}
+void SaveData::SetKey(int value) {
+    Prefs::SetInt(key, value);
+}
+
+bool SaveData::HasRateUs() {
+    return Prefs::GetInt(hasRate, 0) > 0;
+}
+void SaveData::SetHasRateUs(bool value) {
+    Prefs::SetInt(hasRate, value ? 1 : 0);
+}
+
+int SaveData::CountShowRate() {
+    return Prefs::GetInt(counShowRate, 0);
+}
+void SaveData::SetCountShowRate(int value) {
+    Prefs::SetInt(counShowRate, value);
+}
+
+int SaveData::CountWinRate() {
+    return Prefs::GetInt(counWinRate, 0);
+}
+void SaveData::SetCountWinRate(int value) {
+    Prefs::SetInt(counWinRate, value);
+}
+
+int SaveData::GetPremiumSkinAds(int indexSkin) {
+    return Prefs::GetInt(premiumKeyPrefix + std::to_string(indexSkin), 0);
+}
+void SaveData::SetPremiumSkinAds(int idSkin, int value) {
+    Prefs::SetInt(premiumKeyPrefix + std::to_string(idSkin), value);
+}
+
+SkinSoftData& SaveData::Skins() {
+    // The record is loaded at game-scene start; a caller that comes earlier loads it rather
+    // than find nothing.
+    if (!skin) {
+        LoadPlayerData();
+    }
+    return *skin;
+}
+
+int SaveData::GetCurrentSkin() {
+    return Skins().GetCurrentSkin();
+}
+
+bool SaveData::SkinOwned(int idSkin) {
+    return Skins().SkinOwned(idSkin);
+}
+
+bool SaveData::BuySkin(int idSkin) {
+    if (!Skins().BuySkin(idSkin)) {
+        return false;
+    }
+    SavePlayerData();
+    return true;
+}
+
+bool SaveData::SetCurrentSkin(int idSkin) {
+    if (!Skins().SetCurrentSkin(idSkin)) {
+        return false;
+    }
+    ApplySkinEffect(idSkin);
+    SavePlayerData();
+    return true;
+}
+
+void SaveData::ApplySkinEffect(int idSkin) {
+    ResourcesData* resources = ResourcesData::Instance();
+    SkinHardData* catalogue = resources != nullptr ? resources->Skin() : nullptr;
+    const SkinsData* entry = catalogue != nullptr ? catalogue->At(idSkin) : nullptr;
+    if (entry == nullptr) {
+        engine::log::Warning("SaveData: the skin catalogue has no entry " + std::to_string(idSkin) +
+                             "; the worn skin gives no effect");
+        valueEffect = 0;
+        effectType = game::EffectType::Standard;
+        return;
+    }
+    valueEffect = entry->valueEffect;
+    effectType = entry->effectType;
+}
+
+const std::string* SaveData::GetIconSinById(int id) {
+    ResourcesData* resources = ResourcesData::Instance();
+    SkinHardData* catalogue = resources != nullptr ? resources->Skin() : nullptr;
+    if (catalogue == nullptr) {
+        return nullptr;
+    }
+    for (const SkinsData& entry : catalogue->SkinDatas()) {
+        if (entry.id == id) {
+            return &entry.icon;
+        }
+    }
+    return nullptr;
+}
+
+void SaveData::SavePlayerData() {
+    Prefs::SetString(skinRecordKey, Skins().ToJson());
+}
+
+void SaveData::LoadPlayerData() {
+    const std::string text = Prefs::GetString(skinRecordKey, "");
+    if (text.empty()) {
+        skin = SkinSoftData(0);
+        return;
+    }
+    std::string problem;
+    if (auto parsed = SkinSoftData::FromJson(text, problem)) {
+        skin = std::move(*parsed);
+        return;
+    }
+    engine::log::Warning("SaveData: the saved skin record \"" + skinRecordKey +
+                         "\" is not valid (" + problem +
+                         "); starting from skin 0 until a skin is bought or worn");
+    skin = SkinSoftData(0);
+}
+
+void SaveData::ResetRunState() {
+    sound = true;
+    vibrate = true;
+    valueEffect = 0;
+    effectType = game::EffectType::Standard;
+    countUnlockRegular = 1;
+    countGetGemAds = 1;
+    levelBonus = 10;
+    skin.reset();
+}
+
+}  // namespace game
