@@ -10,15 +10,16 @@ struct Slot {
     std::uint32_t generation = 1;
 };
 
-// Slot 0 is never used, so a zero handle is always none.
-std::vector<Slot>& Slots() {
-    static std::vector<Slot> slots(1);
-    return slots;
-}
-
 std::vector<std::uint32_t>& FreeSlots() {
     static std::vector<std::uint32_t> free;
     return free;
+}
+
+// Slot 0 is never used, so a zero handle is always none. Both lists are made together, so that
+// objects freed by a static made after the first lookup (the template store) find them alive.
+std::vector<Slot>& Slots() {
+    static std::vector<Slot> slots = (FreeSlots(), std::vector<Slot>(1));
+    return slots;
 }
 
 std::uint64_t nextInstanceId = 1;

@@ -30,6 +30,10 @@ class TemplateBuilder {
 namespace {
 
 struct Store {
+    // Template objects leave the object table when the store is freed at exit, so the table
+    // must be made first (statics are freed in the reverse order of their making).
+    Store() { Object::Resolve({}); }
+
     std::filesystem::path root;
     bool rootSet = false;
     std::vector<std::unique_ptr<GameObject>> objects;    // every template object
