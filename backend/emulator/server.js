@@ -63,7 +63,7 @@ async function main() {
   try {
     origin = await emulator.listen(port);
   } catch (err) {
-    process.stderr.write(`cannot start the emulator on 127.0.0.1:${port}: ${err.code || err.message}\n`);
+    process.stderr.write(`the emulator did not start: ${err.message}\n`);
     process.exit(1);
   }
   process.stdout.write(`listening on ${origin}\n`);

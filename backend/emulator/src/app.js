@@ -76,10 +76,12 @@ class Emulator {
     const p = req.path;
     let m;
     if ((m = /^\/Client\/([A-Za-z]+)$/.exec(p))) return this.client.handle(req, m[1]);
-    if (p === '/zbd' || p.startsWith('/zbd/')) return this.zebedee.handle(req, p.slice(4));
+    // The game joins a base address and a path as plain text, so "/zbdv0/..." and
+    // "/rtdbname.json" (a base without its closing "/") mean the same as with it.
+    if (p.startsWith('/zbd')) return this.zebedee.handle(req, `/${p.slice(4).replace(/^\//, '')}`);
     if (p.startsWith('/time/')) return this.services.time(req, p.slice(5));
     if (p === '/probe' || p === '/probe/generate_204') return this.services.probe(req);
-    if (p === '/rtdb' || p.startsWith('/rtdb/')) return this.services.rtdb(req, p.slice(5) || '/');
+    if (p.startsWith('/rtdb')) return this.services.rtdb(req, `/${p.slice(5).replace(/^\//, '')}`);
     if (p.startsWith('/_emulator/') && this.options.testHooks) return this.hooks(req, p.slice(10));
     if (p === '/' && req.method === 'GET') {
       return { status: 200, headers: { 'content-type': 'text/plain; charset=utf-8' }, body: 'Vantrel backend emulator\n' };

@@ -177,13 +177,17 @@ class EmulatorServer {
   }
 
   async listen(port) {
-    await this.startWorker();
+    try {
+      await this.startWorker();
+    } catch (err) {
+      throw new Error(`cannot open ${this.options.dbPath}: ${err.message}`);
+    }
     await new Promise((resolve, reject) => {
       this.server = http.createServer({ keepAliveTimeout: 30000 }, (req, res) => this.handleHttp(req, res));
       this.server.on('clientError', (err, socket) => {
         if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
       });
-      this.server.once('error', reject);
+      this.server.once('error', (err) => reject(new Error(`cannot listen on 127.0.0.1:${port}: ${err.code || err.message}`)));
       this.server.listen(port, '127.0.0.1', resolve);
     });
     this.origin = `http://127.0.0.1:${this.server.address().port}`;

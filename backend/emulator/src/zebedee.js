@@ -76,6 +76,14 @@ function parseForm(req) {
   return Object.fromEntries(new URLSearchParams(text));
 }
 
+function decode(segment) {
+  try {
+    return decodeURIComponent(segment);
+  } catch {
+    return null;
+  }
+}
+
 function str(v) {
   return typeof v === 'string' ? v : '';
 }
@@ -312,6 +320,7 @@ function createZebedee({ store, clock, title, faults }) {
   // path is relative to /zbd, e.g. "/v0/oauth2/token".
   function handle(req, path) {
     let m;
+    const tail = (match) => decode(match[1]);
     if ((m = /^\/v[01]\/oauth2\/authorize$/.exec(path))) {
       if (req.method === 'GET') return authorizePage(req);
     } else if (/^\/v[01]\/oauth2\/authorize\/decision$/.test(path)) {
@@ -323,11 +332,11 @@ function createZebedee({ store, clock, title, faults }) {
     } else if (path === '/v0/gamertag/send-payment') {
       if (req.method === 'POST') return sendPayment(req);
     } else if ((m = /^\/v0\/user-id\/gamertag\/([^/]+)$/.exec(path))) {
-      if (req.method === 'GET') return userIdByGamertag(req, decodeURIComponent(m[1]));
+      if (req.method === 'GET') return tail(m) === null ? fail(400, 'Invalid path') : userIdByGamertag(req, tail(m));
     } else if ((m = /^\/v0\/gamertag\/user-id\/([^/]+)$/.exec(path))) {
-      if (req.method === 'GET') return gamertagByUserId(req, decodeURIComponent(m[1]));
+      if (req.method === 'GET') return tail(m) === null ? fail(400, 'Invalid path') : gamertagByUserId(req, tail(m));
     } else if ((m = /^\/v0\/gamertag\/transaction\/([^/]+)$/.exec(path))) {
-      if (req.method === 'GET') return transaction(req, decodeURIComponent(m[1]));
+      if (req.method === 'GET') return tail(m) === null ? fail(400, 'Invalid path') : transaction(req, tail(m));
     } else {
       return fail(404, 'Not found');
     }

@@ -46,6 +46,9 @@ describe('small services', () => {
     const silent = await fetch(`${emu.url}/rtdb/bob.json?print=silent`, { method: 'PUT', body: '{"GamerTag":"bob"}' });
     assert.equal(silent.status, 204);
     assert.equal(await silent.text(), '');
+    const joined = await fetch(`${emu.url}/rtdbjoined.json`, { method: 'PUT', body: '{"GamerTag":"joined"}' });
+    assert.equal(joined.status, 200, 'a root without its closing slash works too');
+    assert.deepEqual(await (await fetch(`${emu.url}/rtdb/joined.json`)).json(), { GamerTag: 'joined' });
     const enc = await put('caf%C3%A9%20bar.json', { ok: 1 });
     assert.equal(enc.status, 200);
     assert.deepEqual(await (await fetch(`${emu.url}/rtdb/.json`)).json().then((t) => t['café bar']), { ok: 1 });

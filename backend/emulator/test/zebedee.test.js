@@ -100,6 +100,8 @@ describe('ZEBEDEE stand-in', () => {
       assert.equal(res.status, 400, JSON.stringify(change));
       assert.equal(res.headers.get('location'), null);
     }
+    const joined = await fetch(`${emu.url}/zbdv0/oauth2/authorize?${new URLSearchParams(base)}`);
+    assert.equal(joined.status, 200, 'a base address without its closing slash works too');
     const page = await fetch(`${emu.url}/zbd/v1/oauth2/authorize?${new URLSearchParams({ ...base, scope: '<script>x</script>' })}`);
     const html = await page.text();
     assert.equal(page.status, 200);
