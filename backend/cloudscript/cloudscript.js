@@ -154,8 +154,9 @@ handlers.createUser = function (args, context) {
 
 handlers.hasDayPassed = function (args, context) {
   var state = readState();
+  var day = state.srDay;
   var rolled = rollWithdrawDay(state, Date.now(), balances().SR);
-  writeState(state);
+  if (state.srDay !== day) writeState(state);
   return reply('hasDayPassed', rolled, rolled ? 'A new day has begun' : 'The day has not passed yet');
 };
 
@@ -167,8 +168,9 @@ handlers.getsatRedeemed = function (args, context) {
   var state = readState();
   var b = balances();
   var sr = b.SR;
+  var day = state.srDay;
   if (rollWithdrawDay(state, Date.now(), sr)) sr = 0;
-  writeState(state);
+  if (state.srDay !== day) writeState(state);
   return reply('getsatRedeemed', true, sr);
 };
 
@@ -176,8 +178,9 @@ handlers.getsatRedeemed = function (args, context) {
 handlers.setsatRedeemed = function (args, context) {
   var state = readState();
   var sr = balances().SR;
+  var day = state.srDay;
   var rolled = rollWithdrawDay(state, Date.now(), sr);
-  writeState(state);
+  if (state.srDay !== day) writeState(state);
   return reply('setsatRedeemed', true, rolled ? 0 : sr);
 };
 
@@ -284,8 +287,9 @@ handlers.withdraw = function (args, context) {
   var now = Date.now();
   var today = utcDay(now);
   var b = balances();
+  var day = state.srDay;
   if (rollWithdrawDay(state, now, b.SR)) b.SR = 0;
-  writeState(state);
+  if (state.srDay !== day) writeState(state);
   var zbdDaily = readZbdDaily(state.zbd.id, today);
   var left = Math.min(s.dailyWithdrawLimit - b.SR, s.dailyWithdrawLimit - zbdDaily.sats);
   if (left <= 0) return reply('withdraw', false, 'You can withdraw ' + s.dailyWithdrawLimit + ' sats in a day. Come back tomorrow.');
@@ -472,7 +476,9 @@ handlers.RedeemReferral = function (args, context) {
   try {
     server.GetUserAccountInfo({ PlayFabId: code });
   } catch (e) {
-    if (e && e.apiErrorInfo && e.apiErrorInfo.apiError && e.apiErrorInfo.apiError.error === 'AccountNotFound') {
+    // An unknown player id is reported as either of these, depending on the call.
+    var error = e && e.apiErrorInfo && e.apiErrorInfo.apiError && e.apiErrorInfo.apiError.error;
+    if (error === 'AccountNotFound' || error === 'InvalidParams') {
       return refuse('This referral code does not exist.');
     }
     throw e;

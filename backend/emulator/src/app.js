@@ -49,9 +49,12 @@ class Emulator {
   // Title internal data as the cloud functions read it: texts, with the ZEBEDEE address
   // defaulting to this process's own stand-in.
   configuredInternalData() {
+    if (this.internalDataFor === this.origin) return this.internalData;
     const out = {};
     for (const [k, v] of Object.entries(this.title.internalData)) out[k] = typeof v === 'string' ? v : JSON.stringify(v);
     if (!out.zebedeeBaseUrl) out.zebedeeBaseUrl = `${this.origin}/zbd/`;
+    this.internalData = out;
+    this.internalDataFor = this.origin;
     return out;
   }
 

@@ -179,6 +179,7 @@ class Store {
       inventory: q('SELECT * FROM inventory WHERE playfab_id = ? ORDER BY purchased, instance_id'),
       insertItem: q('INSERT INTO inventory (instance_id, playfab_id, item_id, item_class, catalog_version, display_name, annotation, purchased) VALUES (?, ?, ?, ?, ?, ?, ?, ?)'),
       titleData: q('SELECT key, value FROM title_internal_data'),
+      titleDataKey: q('SELECT value FROM title_internal_data WHERE key = ?'),
       setTitleData: q('INSERT INTO title_internal_data (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value'),
       removeTitleData: q('DELETE FROM title_internal_data WHERE key = ?'),
       rtdb: q('SELECT tree FROM rtdb WHERE id = 1'),
@@ -373,9 +374,17 @@ class Store {
 
   // Title internal data written by the cloud functions (the configured keys live in settings).
 
-  titleInternalData() {
+  // keys: the keys wanted, or null for all of them.
+  titleInternalData(keys) {
     const out = {};
-    for (const row of this.sql.titleData.all()) out[row.key] = row.value;
+    if (keys) {
+      for (const key of keys) {
+        const row = this.sql.titleDataKey.get(key);
+        if (row) out[key] = row.value;
+      }
+    } else {
+      for (const row of this.sql.titleData.all()) out[row.key] = row.value;
+    }
     return out;
   }
 

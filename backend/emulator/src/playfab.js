@@ -223,8 +223,17 @@ function createClientApi({ store, title, runner }) {
   const kOperations = new Set(['LoginWithCustomID', 'GetAccountInfo', 'UpdateUserTitleDisplayName', 'UpdatePlayerStatistics',
     'GetPlayerStatistics', 'GetLeaderboard', 'GetLeaderboardAroundPlayer', 'GetUserInventory', 'ExecuteCloudScript']);
 
-  // req: { method, path, headers, body (Buffer) }. Returns { status, json }.
+  // req: { method, path, headers, body (Buffer) }. Returns { status, json }. With the header
+  // X-ReportErrorAsSuccess: true an error comes with HTTP 200 and its real code in `code`.
   function handle(req, operation) {
+    const reply = answer(req, operation);
+    if (reply.status !== 200 && String(req.headers['x-reporterrorassuccess']).toLowerCase() === 'true') {
+      return { ...reply, status: 200 };
+    }
+    return reply;
+  }
+
+  function answer(req, operation) {
     try {
       if (!kOperations.has(operation)) throw new ApiError(404, 'InvalidRequest', `Unknown API operation ${operation}`);
       if (req.method !== 'POST') throw new ApiError(405, 'InvalidRequest', 'Use POST');

@@ -120,7 +120,8 @@ class CloudScriptRunner {
       throw this.scriptError('CloudScriptAPIRequestCountExceeded', `More than ${this.limits.apiRequestLimit} API requests in one execution`);
     }
     try {
-      return toJsonSafe(this.serverApi[name](toJsonSafe(request)));
+      // Replies are fresh plain objects built for this call, so they go in as they are.
+      return this.serverApi[name](toJsonSafe(request));
     } catch (err) {
       const apiError = err instanceof ApiError
         ? err.envelope()

@@ -126,7 +126,7 @@ function createServerApi({ store, title, configuredInternalData }) {
   // the cloud functions wrote themselves come from the store.
   api.GetTitleInternalData = (r) => {
     const keys = keyList(requireObject(r).Keys, 'Keys');
-    const all = { ...store.titleInternalData(), ...configuredInternalData() };
+    const all = { ...store.titleInternalData(keys), ...configuredInternalData() };
     const data = {};
     for (const [key, value] of Object.entries(all)) if (!keys || keys.includes(key)) data[key] = value;
     return { Data: data };

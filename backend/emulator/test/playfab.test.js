@@ -77,6 +77,10 @@ describe('PlayFab Client API', () => {
     }
     assertError(await post(`${emu.url}/Client/ExecuteCloudScript`, { FunctionName: 7 }, headers), 400, 'InvalidParams', 1000);
     assertError(await post(`${emu.url}/Client/NoSuchCall`, {}, headers), 404, 'InvalidRequest', 1071);
+    const asSuccess = await post(`${emu.url}/Client/NoSuchCall`, {}, { ...headers, 'X-ReportErrorAsSuccess': 'true' });
+    assert.equal(asSuccess.status, 200);
+    assert.equal(asSuccess.json.code, 404);
+    assert.equal(asSuccess.json.error, 'InvalidRequest');
     const get = await fetch(`${emu.url}/Client/GetAccountInfo`, { headers });
     assert.equal(get.status, 405);
     const big = await post(`${emu.url}/Client/ExecuteCloudScript`, `{"FunctionName":"x","FunctionParameter":"${'y'.repeat(2 * 1024 * 1024)}"}`, headers);
