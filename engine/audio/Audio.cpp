@@ -118,7 +118,7 @@ DecodedClip ReadWavLength(const std::filesystem::path& file) {
                 return clip;
             }
             bytesPerSecond = rate * channels * (bits / 8u);
-            in.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
+            in.seekg(static_cast<std::streamoff>(size) - 16 + (size & 1), std::ios::cur);
         } else if (id == "data") {
             if (bytesPerSecond == 0) {
                 clip.error = "data before the format chunk";
@@ -127,7 +127,7 @@ DecodedClip ReadWavLength(const std::filesystem::path& file) {
             clip.seconds = static_cast<double>(size) / bytesPerSecond;
             return clip;
         } else {
-            in.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
+            in.seekg(static_cast<std::streamoff>(size) + (size & 1), std::ios::cur);
         }
     }
     clip.error = "no sound data in the file";
@@ -149,7 +149,7 @@ AudioSystem* CurrentSystem() {
 }
 }  // namespace
 
-AudioSystem::AudioSystem(World& world) : world(world) {
+AudioSystem::AudioSystem(World& world) {
     std::string why;
     if (defaultMode != AudioMode::Silent) {
         backend = detail::MakeMixerBackend(defaultMode == AudioMode::Device, why);

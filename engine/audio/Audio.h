@@ -99,7 +99,6 @@ class AudioSystem : public WorldSystem {
         int handle = -1;  // the backend's
     };
 
-    World& world;
     std::unique_ptr<detail::AudioBackend> backend;
     std::unordered_map<std::string, AudioClipPtr> clips;  // nullptr for files that failed
     std::map<std::uint64_t, Voice> voices;

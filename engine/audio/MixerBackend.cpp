@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cmath>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -58,7 +59,7 @@ class MixerBackend final : public AudioBackend {
         if (channel < 0 || channel >= kChannels) {
             return -1;  // every channel busy: the sound is skipped
         }
-        Mix_Volume(channel, static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));
+        Mix_Volume(channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
         if (paused) {
             Mix_Pause(channel);
         }
@@ -89,7 +90,7 @@ class MixerBackend final : public AudioBackend {
     void SetVolume(int handle, float volume) override {
         auto it = channelOf.find(handle);
         if (it != channelOf.end() && owners[static_cast<size_t>(it->second)] == handle) {
-            Mix_Volume(it->second, static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f));
+            Mix_Volume(it->second, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
         }
     }
 

@@ -277,7 +277,10 @@ struct HttpClient::Impl {
                 return "header '" + (HasLineBreak(name) ? std::string("?") : name) +
                        "' has an empty name, a colon in its name or a line break";
             }
-            t.headerList = curl_slist_append(t.headerList, (name + ": " + value).c_str());
+            std::string line = name;
+            line += ": ";
+            line += value;
+            t.headerList = curl_slist_append(t.headerList, line.c_str());
         }
         // Large bodies would otherwise wait a second for "100 Continue".
         t.headerList = curl_slist_append(t.headerList, "Expect:");
@@ -356,8 +359,8 @@ HttpClient::HttpClient(const Clock& clock) : impl(std::make_unique<Impl>(clock))
 
 HttpClient::~HttpClient() = default;
 
-HttpRequestId HttpClient::Send(HttpRequest request, HttpCallback onSuccess, HttpCallback onError,
-                               std::function<bool()> ownerAlive) {
+HttpRequestId HttpClient::Send(const HttpRequest& request, HttpCallback onSuccess,
+                               HttpCallback onError, std::function<bool()> ownerAlive) {
     auto t = std::make_unique<Impl::Transfer>();
     t->id = HttpRequestId{impl->nextId++};
     t->method = request.method;

@@ -95,7 +95,7 @@ class HttpClient {
     // cancelled or `ownerAlive` (when given) turns false first; then neither runs. A request
     // refused at once (bad URL) still reports through `onError` from the next Poll, never from
     // inside Send. A missing `onError` makes failures a warning in the log instead.
-    HttpRequestId Send(HttpRequest request, HttpCallback onSuccess, HttpCallback onError,
+    HttpRequestId Send(const HttpRequest& request, HttpCallback onSuccess, HttpCallback onError,
                        std::function<bool()> ownerAlive = {});
     // Stops a request; its callbacks never run. Unknown or finished ids are ignored.
     void Cancel(HttpRequestId id);

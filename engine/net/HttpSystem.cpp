@@ -9,7 +9,7 @@ HttpClient* Http::Client() {
     return world != nullptr ? &world->GetSystem<HttpSystem>().client() : nullptr;
 }
 
-HttpRequestId Http::Send(HttpRequest request, Object* owner, HttpCallback onSuccess,
+HttpRequestId Http::Send(const HttpRequest& request, Object* owner, HttpCallback onSuccess,
                          HttpCallback onError) {
     HttpClient* client = Client();
     if (client == nullptr) {
@@ -20,8 +20,7 @@ HttpRequestId Http::Send(HttpRequest request, Object* owner, HttpCallback onSucc
     if (owner != nullptr) {
         alive = [ref = Ref<Object>(owner)] { return static_cast<bool>(ref); };
     }
-    return client->Send(std::move(request), std::move(onSuccess), std::move(onError),
-                        std::move(alive));
+    return client->Send(request, std::move(onSuccess), std::move(onError), std::move(alive));
 }
 
 namespace {
@@ -59,7 +58,7 @@ void Http::Cancel(HttpRequestId id) {
     }
 }
 
-HttpReply::HttpReply(HttpRequest request) : state(std::make_shared<State>()) {
+HttpReply::HttpReply(const HttpRequest& request) : state(std::make_shared<State>()) {
     HttpClient* client = Http::Client();
     if (client == nullptr) {
         state->done = true;
@@ -74,7 +73,7 @@ HttpReply::HttpReply(HttpRequest request) : state(std::make_shared<State>()) {
             s->done = true;
         }
     };
-    id = client->Send(std::move(request), deliver, deliver, [weak] { return !weak.expired(); });
+    id = client->Send(request, deliver, deliver, [weak] { return !weak.expired(); });
 }
 
 HttpReply::~HttpReply() {

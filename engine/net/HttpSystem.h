@@ -33,7 +33,7 @@ class HttpSystem : public WorldSystem {
 // arrived. A routine stopped while waiting cancels the request.
 class HttpReply {
   public:
-    explicit HttpReply(HttpRequest request);
+    explicit HttpReply(const HttpRequest& request);
     ~HttpReply();
     HttpReply(HttpReply&&) noexcept = default;
     HttpReply(const HttpReply&) = delete;
@@ -57,7 +57,7 @@ class HttpReply {
 class Http {
   public:
     // Callbacks run on the main thread, and only while `owner` (when given) still exists.
-    static HttpRequestId Send(HttpRequest request, Object* owner, HttpCallback onSuccess,
+    static HttpRequestId Send(const HttpRequest& request, Object* owner, HttpCallback onSuccess,
                               HttpCallback onError);
     static HttpRequestId Get(std::string url, Object* owner, HttpCallback onSuccess,
                              HttpCallback onError, HttpHeaders headers = {});
@@ -68,7 +68,7 @@ class Http {
                              HttpCallback onSuccess, HttpCallback onError,
                              HttpHeaders headers = {});
     static void Cancel(HttpRequestId id);
-    static HttpReply Fetch(HttpRequest request) { return HttpReply(std::move(request)); }
+    static HttpReply Fetch(const HttpRequest& request) { return HttpReply(request); }
     // The current world's client; nullptr without a world.
     static HttpClient* Client();
 };

@@ -148,7 +148,7 @@ std::string Platform::DeviceIdentifier(const std::filesystem::path& dataFolder) 
             return id;
         }
     }
-    const std::string id = NewIdentifier();
+    std::string id = NewIdentifier();
     std::error_code ec;
     std::filesystem::create_directories(dataFolder, ec);
     const std::filesystem::path temporary = file.string() + ".part";
@@ -287,12 +287,14 @@ bool Platform::Launch(const std::vector<std::string>& argv,
     }
     envStrings.insert(envStrings.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
+    envp.reserve(envStrings.size() + 1);
     for (std::string& e : envStrings) {
         envp.push_back(e.data());
     }
     envp.push_back(nullptr);
     std::vector<std::string> args = argv;
     std::vector<char*> argp;
+    argp.reserve(args.size() + 1);
     for (std::string& a : args) {
         argp.push_back(a.data());
     }

@@ -16,7 +16,7 @@ ReachabilityProbe::~ReachabilityProbe() {
     client.Cancel(pending);
 }
 
-void ReachabilityProbe::Probe(std::function<void(bool reachable)> done) {
+void ReachabilityProbe::Probe(const std::function<void(bool reachable)>& done) {
     client.Cancel(pending);
     HttpRequest request;
     request.url = url;
@@ -32,7 +32,7 @@ void ReachabilityProbe::Probe(std::function<void(bool reachable)> done) {
         }
     };
     pending = client.Send(
-        std::move(request), [finish](const HttpResponse&) { finish(true); },
+        request, [finish](const HttpResponse&) { finish(true); },
         [finish](const HttpResponse& r) {
             // A page too large still proves the network works.
             finish(r.error == HttpError::TooLarge);

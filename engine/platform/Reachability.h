@@ -25,7 +25,7 @@ class ReachabilityProbe {
 
     // Fetches the probe address once; `done` gets whether it answered. A probe still running is
     // replaced.
-    void Probe(std::function<void(bool reachable)> done = {});
+    void Probe(const std::function<void(bool reachable)>& done = {});
     bool IsProbing() const;
 
     // The last probe's verdict; reachable until a probe has said otherwise.

@@ -1,9 +1,9 @@
 #include "tools/soundgen/Wav.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace soundgen {
@@ -49,23 +49,26 @@ bool WriteWav(const std::string& path, int sampleRate, const std::vector<int16_t
     }
 
     const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) {
-        error = "cannot create " + temporary + ": " + std::strerror(errno);
-        return false;
-    }
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file);
-    const bool closed = std::fclose(file) == 0;
-    if (written != bytes.size() || !closed) {
-        error = "cannot write " + temporary + ": " + std::strerror(errno);
-        std::remove(temporary.c_str());
-        return false;
+    {
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (!file) {
+            error = "cannot create " + temporary + ": " + std::strerror(errno);
+            return false;
+        }
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        file.close();
+        if (!file) {
+            error = "cannot write " + temporary;
+            std::filesystem::remove(temporary);
+            return false;
+        }
     }
     std::error_code ec;
     std::filesystem::rename(temporary, path, ec);
     if (ec) {
         error = "cannot rename " + temporary + " to " + path + ": " + ec.message();
-        std::remove(temporary.c_str());
+        std::filesystem::remove(temporary, ec);
         return false;
     }
     return true;
