@@ -142,7 +142,7 @@ class AudioSource : public Component {
     void OnDestroy() override;
 
   private:
-    AudioSystem* System() const;
+    AudioSystem* System(bool create) const;
 
     AudioClipPtr loaded;
     std::string loadedPath;

@@ -11,9 +11,14 @@ VANTREL_REGISTER_COMPONENT(AudioSource, [](TypeBuilder<AudioSource>& t) {
     t.Field("playOnAwake", &AudioSource::playOnAwake);
 })
 
-AudioSystem* AudioSource::System() const {
+AudioSystem* AudioSource::System(bool create) const {
     World* world = gameObject().world();
-    return world != nullptr ? &world->GetSystem<AudioSystem>() : nullptr;
+    if (world == nullptr) {
+        return nullptr;  // a template plays nothing
+    }
+    // Stopping or asking never creates the system (a world being torn down must not open an
+    // audio device); playing does.
+    return create ? &world->GetSystem<AudioSystem>() : world->FindSystem<AudioSystem>();
 }
 
 void AudioSource::SetClip(std::string_view path) {
@@ -28,7 +33,7 @@ void AudioSource::SetClip(const AudioClipPtr& clip) {
 
 AudioClipPtr AudioSource::clip() {
     if (clipPath != loadedPath || (loaded == nullptr && !clipPath.empty())) {
-        AudioSystem* system = System();
+        AudioSystem* system = System(true);
         loaded = system != nullptr && !clipPath.empty() ? system->LoadClip(clipPath) : nullptr;
         loadedPath = clipPath;
     }
@@ -36,7 +41,7 @@ AudioClipPtr AudioSource::clip() {
 }
 
 void AudioSource::Play() {
-    AudioSystem* system = System();
+    AudioSystem* system = System(true);
     if (system == nullptr) {
         return;
     }
@@ -45,20 +50,20 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    if (AudioSystem* system = System()) {
+    if (AudioSystem* system = System(false)) {
         system->Stop(voice);
     }
     voice = {};
 }
 
 bool AudioSource::isPlaying() const {
-    const AudioSystem* system = System();
+    const AudioSystem* system = System(false);
     return system != nullptr && system->IsPlaying(voice);
 }
 
 void AudioSource::SetVolume(float value) {
     volume = value;
-    if (AudioSystem* system = System()) {
+    if (AudioSystem* system = System(false)) {
         system->SetVolume(voice, value);
     }
 }

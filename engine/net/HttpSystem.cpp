@@ -52,8 +52,17 @@ HttpRequestId Http::Put(std::string url, std::string body, Object* owner, HttpCa
                 std::move(onSuccess), std::move(onError));
 }
 
+namespace {
+// The current world's client when it already exists: cancelling never creates one.
+HttpClient* ExistingClient() {
+    World* world = World::Current();
+    HttpSystem* system = world != nullptr ? world->FindSystem<HttpSystem>() : nullptr;
+    return system != nullptr ? &system->client() : nullptr;
+}
+}  // namespace
+
 void Http::Cancel(HttpRequestId id) {
-    if (HttpClient* client = Client()) {
+    if (HttpClient* client = ExistingClient()) {
         client->Cancel(id);
     }
 }
@@ -78,7 +87,7 @@ HttpReply::HttpReply(const HttpRequest& request) : state(std::make_shared<State>
 
 HttpReply::~HttpReply() {
     if (state != nullptr && !state->done) {
-        if (HttpClient* client = Http::Client()) {
+        if (HttpClient* client = ExistingClient()) {
             client->Cancel(id);
         }
     }

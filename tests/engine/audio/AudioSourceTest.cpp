@@ -63,6 +63,15 @@ TEST_F(AudioSourceTest, StopsWhenDisabledOrDestroyed) {
     EXPECT_EQ(audio().PlayingCount(), 0) << "a destroyed source's sound stops with it";
 }
 
+TEST_F(AudioSourceTest, ASourceThatNeverPlayedOpensNoAudio) {
+    AudioSource* source = MakeSource("Sounds/Half");
+    EXPECT_FALSE(source->isPlaying());
+    source->Stop();
+    world().DestroyImmediate(&source->gameObject());
+    EXPECT_EQ(world().FindSystem<AudioSystem>(), nullptr)
+        << "asking or stopping must not open an audio device";
+}
+
 TEST_F(AudioSourceTest, AuthoredFieldsLoadFromATemplate) {
     GameObject* templateRoot = Resources::LoadFromText(R"({
         "name": "Music",
