@@ -181,18 +181,32 @@ double Oscillator::Step(double hz, int sampleRate) {
     return before;
 }
 
+// Both sums use sin((n + k) x) = 2 cos(k x) sin(n x) - sin((n - k) x), so a sample costs two
+// sines however many partials it has.
 double SoftSaw(double cycles, int harmonics) {
+    const double twoCos = 2.0 * Cosine(cycles);
+    double previous = 0.0;  // sin(0 x)
+    double current = Sine(cycles);
     double sum = 0.0;
     for (int n = 1; n <= harmonics; ++n) {
-        sum += Sine(n * cycles) / n;
+        sum += current / n;
+        const double next = twoCos * current - previous;
+        previous = current;
+        current = next;
     }
     return sum * (2.0 / kPi);
 }
 
 double SoftSquare(double cycles, int harmonics) {
+    const double twoCos = 2.0 * Cosine(2.0 * cycles);
+    double previous = -Sine(cycles);  // sin(-x)
+    double current = Sine(cycles);
     double sum = 0.0;
     for (int n = 1; n <= harmonics; n += 2) {
-        sum += Sine(n * cycles) / n;
+        sum += current / n;
+        const double next = twoCos * current - previous;
+        previous = current;
+        current = next;
     }
     return sum * (4.0 / kPi);
 }

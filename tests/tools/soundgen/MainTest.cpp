@@ -162,18 +162,15 @@ class SoundgenTest : public ::testing::Test {
                             ("soundgen_test_" + std::to_string(::getpid())));
         fs::remove_all(*root);
         fs::create_directories(*root);
+        // One run serves every check; the determinism test makes its own second run.
         first = RunSoundgen({"--out", (*root / "a").string()}, *root / "a.log");
-        second = RunSoundgen({"--out", (*root / "b").string()}, *root / "b.log");
     }
     static void TearDownTestSuite() {
         fs::remove_all(*root);
         delete root;
         root = nullptr;
     }
-    void SetUp() override {
-        ASSERT_EQ(first.exitCode, 0) << first.output;
-        ASSERT_EQ(second.exitCode, 0) << second.output;
-    }
+    void SetUp() override { ASSERT_EQ(first.exitCode, 0) << first.output; }
 
     static std::map<std::string, std::string> Files(const fs::path& dir) {
         std::map<std::string, std::string> files;
@@ -190,10 +187,12 @@ class SoundgenTest : public ::testing::Test {
     }
 
     static inline fs::path* root = nullptr;
-    static inline RunResult first, second;
+    static inline RunResult first;
 };
 
 TEST_F(SoundgenTest, SameSeedWritesIdenticalFiles) {
+    const RunResult second = RunSoundgen({"--out", (*root / "b").string()}, *root / "b.log");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
     const auto a = Files(*root / "a");
     const auto b = Files(*root / "b");
     ASSERT_EQ(a.size(), b.size());

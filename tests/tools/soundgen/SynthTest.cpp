@@ -28,6 +28,19 @@ TEST(SynthTest, MathMatchesTheStandardLibraryOverItsRange) {
     EXPECT_NEAR(NoteHz(60), 261.6255653, 1e-6);
 }
 
+TEST(SynthTest, WaveformsAreTheirFourierSums) {
+    for (double c = -1.0; c <= 2.0; c += 0.0137) {
+        double saw = 0.0;
+        double square = 0.0;
+        for (int n = 1; n <= 10; ++n) {
+            saw += std::sin(2.0 * kPi * n * c) / n;
+            square += n % 2 == 1 ? std::sin(2.0 * kPi * n * c) / n : 0.0;
+        }
+        EXPECT_NEAR(SoftSaw(c, 10), saw * 2.0 / kPi, 1e-9) << c;
+        EXPECT_NEAR(SoftSquare(c, 10), square * 4.0 / kPi, 1e-9) << c;
+    }
+}
+
 TEST(SynthTest, SoftClipIsOddMonotonicAndBounded) {
     double previous = -1.0;
     for (double x = -20.0; x <= 20.0; x += 0.25) {
