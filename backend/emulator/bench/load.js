@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { spawn } = require('node:child_process');
+const { loadGameSettings } = require('../src/settings');
 
 function option(name, fallback) {
   const i = process.argv.indexOf(name);
@@ -46,7 +47,7 @@ function request(agent, port, route, body, ticket) {
 
 function startEmulator(dir) {
   const child = spawn(process.execPath, [path.join(__dirname, '..', 'server.js'), '--port', '0', '--db', path.join(dir, 'bench.sqlite')],
-    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, VANTREL_SETTINGS: '', VANTREL_TITLE_SETTINGS: '' } });
+    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, VANTREL_TITLE_SETTINGS: '' } });
   return new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (d) => {
@@ -65,12 +66,13 @@ function percentile(sorted, p) {
 
 async function main() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-bench-'));
+  const titleId = loadGameSettings().playfab.titleId;
   const { child, port } = await startEmulator(dir);
   try {
     const clients = [];
     for (let i = 0; i < kClients; i++) {
       const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
-      const login = await request(agent, port, '/Client/LoginWithCustomID', { TitleId: 'V4N7R', CustomId: `bench-${i}`, CreateAccount: true });
+      const login = await request(agent, port, '/Client/LoginWithCustomID', { TitleId: titleId, CustomId: `bench-${i}`, CreateAccount: true });
       const ticket = JSON.parse(login.body).data.SessionTicket;
       await request(agent, port, '/Client/ExecuteCloudScript', { FunctionName: 'createUser' }, ticket);
       clients.push({ agent, ticket });

@@ -9,6 +9,7 @@ const path = require('node:path');
 const crypto = require('node:crypto');
 
 const serverJs = path.join(__dirname, '..', 'server.js');
+const kTitleId = 'V4N7R';
 
 function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'vantrel-emulator-'));
@@ -19,8 +20,11 @@ async function startEmulator(options = {}) {
   const dir = options.dir || tempDir();
   const dbPath = options.dbPath || path.join(dir, 'backend.sqlite');
   const env = { ...process.env };
-  delete env.VANTREL_SETTINGS;
   delete env.VANTREL_TITLE_SETTINGS;
+  // The tests' own title id, whatever the game's settings say.
+  const settingsFile = path.join(dir, 'settings-override.json');
+  fs.writeFileSync(settingsFile, JSON.stringify({ playfab: { titleId: kTitleId } }));
+  env.VANTREL_SETTINGS = settingsFile;
   if (options.titleSettings) {
     const file = path.join(dir, 'title-override.json');
     fs.writeFileSync(file, JSON.stringify(options.titleSettings));
@@ -82,7 +86,7 @@ class Player {
 
   static async signIn(emu, customId = crypto.randomUUID()) {
     const r = await post(`${emu.url}/Client/LoginWithCustomID`, {
-      TitleId: 'V4N7R', CustomId: customId, CreateAccount: true,
+      TitleId: kTitleId, CustomId: customId, CreateAccount: true,
       InfoRequestParameters: { GetUserVirtualCurrency: true, GetUserAccountInfo: true },
     });
     if (r.status !== 200) throw new Error(`sign-in failed: ${r.text}`);
