@@ -18,8 +18,9 @@ var kDayMs = 86400000;
 var kSettingKeys = [
   'zebedeeBaseUrl', 'zebedeeClientId', 'zebedeeClientSecret', 'zebedeeApiKey', 'dailyWithdrawLimitSats',
   'maxPointsPerCall', 'dailyPointsCap', 'maxKovraPerCall', 'dailyKovraCap', 'referralRewardPoints',
-  'referralBadgeItemId', 'tournaments', 'maxHighScore'
+  'referralBadgeItemId', 'tournaments', 'maxHighScore', 'weekStartsOn'
 ];
+var kWeekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
 var kInt32Max = 2147483647;
 
 function reply(type, success, data) {
@@ -53,7 +54,8 @@ function settings() {
     referralReward: number('referralRewardPoints', 50),
     badgeItemId: raw.referralBadgeItemId || 'referralBadge',
     tournaments: tournaments,
-    maxHighScore: number('maxHighScore', 1000000000)
+    maxHighScore: number('maxHighScore', 1000000000),
+    weekStart: Math.max(0, kWeekdays.indexOf(raw.weekStartsOn || 'Monday'))
   };
 }
 
@@ -78,14 +80,14 @@ function utcDay(ms) {
 }
 
 // The board period a moment falls in, matching the statistics' reset intervals (UTC; weeks
-// start on Monday).
-function periodOf(reset, ms) {
+// start on the title's `weekStartsOn`, 0 = Sunday).
+function periodOf(reset, ms, weekStart) {
   var d = new Date(ms);
   if (reset === 'Day') return utcDay(ms);
   if (reset === 'Month') return d.getUTCFullYear() + '-' + pad(d.getUTCMonth() + 1, 2);
   if (reset === 'Week') {
-    var sinceMonday = (d.getUTCDay() + 6) % 7;
-    return 'W' + utcDay(Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate()) - sinceMonday * kDayMs);
+    var sinceStart = (d.getUTCDay() - weekStart + 7) % 7;
+    return 'W' + utcDay(Date.UTC(d.getUTCFullYear(), d.getUTCMonth(), d.getUTCDate()) - sinceStart * kDayMs);
   }
   return 'always';
 }
@@ -226,7 +228,7 @@ handlers.UpdateHighScore = function (args, context) {
   var updates = [];
   for (var board in s.tournaments) {
     if (!Object.prototype.hasOwnProperty.call(s.tournaments, board)) continue;
-    var enrolled = state.enrolments[board] === periodOf(s.tournaments[board].reset, now);
+    var enrolled = state.enrolments[board] === periodOf(s.tournaments[board].reset, now, s.weekStart);
     if (board === 'PlayerScore' || enrolled) updates.push({ StatisticName: board, Value: amount });
   }
   if (updates.length) server.UpdatePlayerStatistics({ PlayFabId: currentPlayerId, Statistics: updates });
@@ -356,7 +358,7 @@ handlers.isEnrolledInTournament = function (args, context) {
   var s = settings();
   var t = tournamentOf(s, args);
   if (!t) return reply('isEnrolledInTournament', false, 'Unknown leaderboard');
-  var enrolled = readState().enrolments[t.name] === periodOf(t.reset, Date.now());
+  var enrolled = readState().enrolments[t.name] === periodOf(t.reset, Date.now(), s.weekStart);
   return reply('isEnrolledInTournament', enrolled, enrolled ? 'Enrolled' : 'Not enrolled');
 };
 
@@ -370,7 +372,7 @@ handlers.subtractKovraForTournament = function (args, context) {
   if (param(args, 'isTournamentFee') !== true) return reply(type, false, 'Only tournament fees are taken here');
   if (param(args, 'amount') !== t.fee) return reply(type, false, 'The entry fee is ' + t.fee + ' Kovra');
   var state = readState();
-  var period = periodOf(t.reset, Date.now());
+  var period = periodOf(t.reset, Date.now(), s.weekStart);
   if (state.enrolments[t.name] === period) return reply(type, false, 'Already enrolled in this tournament');
   var b = balances();
   if (b.KV < t.fee) return reply(type, false, t.fee + ' Kovra needs to participate');

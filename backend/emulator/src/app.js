@@ -53,6 +53,8 @@ class Emulator {
     const out = {};
     for (const [k, v] of Object.entries(this.title.internalData)) out[k] = typeof v === 'string' ? v : JSON.stringify(v);
     if (!out.zebedeeBaseUrl) out.zebedeeBaseUrl = `${this.origin}/zbd/`;
+    // The cloud functions count tournament weeks from the same weekday as the statistics.
+    if (!out.weekStartsOn) out.weekStartsOn = this.title.weekStartsOn || 'Monday';
     this.internalData = out;
     this.internalDataFor = this.origin;
     return out;

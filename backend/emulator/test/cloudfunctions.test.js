@@ -103,6 +103,18 @@ describe('cloud functions', () => {
     assert.equal(await enrolled('Daily'), false, 'the next day needs a new fee');
   });
 
+  it('the weekly tournament period ends on Sunday night, UTC', async () => {
+    await setClock(emu, '2026-04-12T23:00:00Z'); // a Sunday
+    const p = await Player.signIn(emu);
+    for (let i = 0; i < 10; i++) await p.call('addKovra', { score: 1, type: 't', timestamp: 0, isTournamentFee: false });
+    const enrolled = async () => (await p.call('isEnrolledInTournament', { leaderBoard: 'PlayerScore' })).success;
+    assert.equal((await p.call('subtractKovraForTournament', { amount: 10, isTournamentFee: true, leaderBoard: 'PlayerScore' })).success, true);
+    await advanceClock(emu, 1800);
+    assert.equal(await enrolled(), true, 'still Sunday');
+    await advanceClock(emu, 3600);
+    assert.equal(await enrolled(), false, 'Monday starts a new week');
+  });
+
   it('UpdateHighScore posts to the weekly board and to the boards the player entered', async () => {
     await setClock(emu, '2026-05-06T08:00:00Z');
     const p = await Player.signIn(emu);
