@@ -17,21 +17,21 @@ constexpr float kHalfPi = kPi * 0.5f;
 constexpr float kTwoPi = kPi * 2.0f;
 
 float OutBounce(float u) {
-    constexpr float n = 7.5625f;
-    constexpr float w = 2.75f;
-    if (u < 1.0f / w) {
-        return n * u * u;
+    constexpr float kN = 7.5625f;
+    constexpr float kW = 2.75f;
+    if (u < 1.0f / kW) {
+        return kN * u * u;
     }
-    if (u < 2.0f / w) {
-        u -= 1.5f / w;
-        return n * u * u + 0.75f;
+    if (u < 2.0f / kW) {
+        u -= 1.5f / kW;
+        return kN * u * u + 0.75f;
     }
-    if (u < 2.5f / w) {
-        u -= 2.25f / w;
-        return n * u * u + 0.9375f;
+    if (u < 2.5f / kW) {
+        u -= 2.25f / kW;
+        return kN * u * u + 0.9375f;
     }
-    u -= 2.625f / w;
-    return n * u * u + 0.984375f;
+    u -= 2.625f / kW;
+    return kN * u * u + 0.984375f;
 }
 
 float InBounce(float u) {
@@ -137,6 +137,7 @@ constexpr std::array<NamedEase, 35> kNames = {{
 // Templates name eases ("ease": "OutBounce"); the reflection table maps names to values.
 [[maybe_unused]] const bool kEaseNamesRegistered = [] {
     std::vector<std::string> names;
+    names.reserve(kNames.size());
     for (const NamedEase& entry : kNames) {
         names.emplace_back(entry.name);
     }

@@ -116,7 +116,8 @@ Tween TweenManager::Shake(std::function<glm::vec3()> getter, std::function<void(
         const float a = angle * kDegToRad;
         const glm::vec3 flat(std::cos(a) * magnitude, std::sin(a) * magnitude, 0.0f);
         // A turn about +y: +z goes towards +x.
-        const float turn = RandomRange(-randomness, randomness) * kDegToRad;
+        const float turn =
+            def.keepToPlane ? 0.0f : RandomRange(-randomness, randomness) * kDegToRad;
         glm::vec3 offset(flat.x * std::cos(turn), flat.y, -flat.x * std::sin(turn));
         if (def.hasAxisStrength) {
             for (int axis = 0; axis < 3; ++axis) {

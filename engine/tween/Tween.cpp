@@ -190,7 +190,7 @@ struct TweenManager::Impl {
     // Frees a slot and its nested tweens; their OnKill callbacks are appended to `onKills`.
     void Release(std::uint32_t index, std::vector<TweenCallback>& onKills, bool runCallbacks) {
         TweenData& t = *slots[index];
-        if (runCallbacks && !t.targetLost && t.onKill) {
+        if (runCallbacks && (!t.targetLost || t.stoppedByError) && t.onKill) {
             onKills.push_back(std::move(t.onKill));
         }
         std::vector<SequenceItem> items = std::move(t.items);
@@ -216,6 +216,14 @@ struct TweenManager::Impl {
         if (!t.isNested) {
             MarkKilled(t);
         }
+    }
+
+    // Stops a tween whose target threw while being read or written: a warning, no more
+    // writes and no OnComplete, but the target still exists, so OnKill runs as for any kill.
+    void StopOnError(TweenData& t, const char* what, const char* problem) {
+        log::Warning(std::string("tween stopped: ") + what + " failed: " + problem);
+        t.stoppedByError = true;
+        LoseTarget(t);
     }
 
     // Removes killed and newly nested tweens from the active list and runs OnKill.
@@ -263,9 +271,10 @@ struct TweenManager::Impl {
             try {
                 t.value->Start(t.isRelative);
             } catch (const std::exception& e) {
-                log::Warning(std::string("tween stopped: reading its start value failed: ") +
-                             e.what());
-                LoseTarget(t);
+                StopOnError(t, "reading its start value", e.what());
+                return false;
+            } catch (...) {
+                StopOnError(t, "reading its start value", "unknown exception");
                 return false;
             }
         }
@@ -289,8 +298,10 @@ struct TweenManager::Impl {
         try {
             t.value->Write(point, t.loopType == LoopType::Incremental);
         } catch (const std::exception& e) {
-            log::Warning(std::string("tween stopped: writing its value failed: ") + e.what());
-            LoseTarget(t);
+            StopOnError(t, "writing its value", e.what());
+            return false;
+        } catch (...) {
+            StopOnError(t, "writing its value", "unknown exception");
             return false;
         }
         return true;

@@ -14,7 +14,9 @@
 // - Callbacks of one update run in this order: OnStart (first play), OnPlay, the value is
 //   written, OnUpdate, OnStepComplete (once per loop finished), OnComplete (last loop).
 //   A finished tween is then killed; OnKill runs when it is removed, at the end of the pass.
-// - A tween whose target no longer exists stops quietly: no value written, no OnComplete.
+// - A tween whose target no longer exists stops quietly: nothing is read or written and no
+//   callback of it runs again (not OnComplete, not OnKill), since they may reach into the
+//   destroyed object; nothing is logged.
 // - A callback that throws is logged as a warning and the update carries on.
 
 #include <cstdint>
@@ -58,6 +60,7 @@ struct ShakeDef {
     float randomness = 90;  // [deg]
     bool snapping = false;  // write whole numbers
     bool fadeOut = true;
+    bool keepToPlane = false;  // no turn about +y: the swings stay in x-y (camera shakes)
 };
 
 // A punch: the value is pushed by `punch`, springs back past its start and settles, over

@@ -31,7 +31,8 @@ struct TweenData {
     bool isRelative = false;
     bool ignoreTimeScale = false;
     bool autoKill = true;
-    bool targetLost = false;  // the target died: nothing more is written or called
+    bool targetLost = false;      // the target died: nothing more is written or called
+    bool stoppedByError = false;  // stopped because the target threw; OnKill still runs
 
     Ease ease = kDefaultEase;
     float overshoot = kDefaultOvershoot;

@@ -13,7 +13,7 @@ namespace {
 
 // Segment ends of a 1 s tween with vibrato 10: ten segments of length (i + 1) / 55 s.
 float GrowingSegmentEnd(int segment) {
-    return static_cast<float>((segment + 1) * (segment + 2) / 2) / 55.0f;
+    return static_cast<float>((segment + 1) * (segment + 2)) / 110.0f;
 }
 
 class ShakeTest : public ::testing::Test {
@@ -82,6 +82,17 @@ TEST_F(ShakeTest, RandomTurnReachesDepthAndTheSeedRepeatsTheShake) {
     }
     EXPECT_TRUE(reachedZ);
     EXPECT_NE(ShakeAt(def, 0.05f, 3), ShakeAt(def, 0.05f, 4));
+}
+
+TEST_F(ShakeTest, PlanarShakeNeverLeavesTheXYPlane) {
+    ShakeDef def;
+    def.duration = 1.0f;
+    def.keepToPlane = true;
+    for (int i = 0; i < 9; ++i) {
+        const glm::vec3 offset = ShakeAt(def, GrowingSegmentEnd(i));
+        EXPECT_EQ(offset.z, 0.0f) << "swing " << i;
+        EXPECT_NEAR(glm::length(offset), 1.0f - 0.1f * i, 1e-3f) << "swing " << i;
+    }
 }
 
 TEST_F(ShakeTest, AxisStrengthClampsEveryAxisToItsOwnSize) {

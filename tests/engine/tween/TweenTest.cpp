@@ -307,10 +307,13 @@ TEST_F(TweenTest, ThrowingCallbackIsLoggedAndTheTweenCarriesOn) {
 TEST_F(TweenTest, ThrowingSetterStopsTheTweenWithAWarning) {
     LogCapture log;
     bool completed = false;
+    bool killed = false;
     tweens.To([] { return 0.0f; }, [](float) { throw std::runtime_error("gone"); }, 1.0f, 1.0f)
-        .OnComplete([&] { completed = true; });
+        .OnComplete([&] { completed = true; })
+        .OnKill([&] { killed = true; });
     Run(2.0f);
     EXPECT_FALSE(completed);
+    EXPECT_TRUE(killed) << "the target still exists, so it hears of the kill";
     EXPECT_EQ(tweens.ActiveCount(), 0);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "gone"));
 }
