@@ -1,9 +1,11 @@
 #pragma once
 // The authored mission objects of the daily-mission pools: a kind, a table of tiers (target and
-// gem prize each) and the run-time progress each object carries while the game runs. The
-// progress rules and the saved payload belong to the mission subsystem; this is the shape the
-// mission assets load into.
+// gem prize each) and the run-time progress each object carries while the game runs, with the
+// payload that saves that progress. The progress steps driven by game events belong to the
+// mission subsystem.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -30,6 +32,25 @@ class MissionAction : public engine::Component {
     };
 
     ~MissionAction() override;
+
+    // The current tier's target and prize. A tier beyond the table (a changed asset under an old
+    // save) reads as the last tier; an empty table as a target of 1 and no prize.
+    int CurrentTarget() const;
+    int CurrentPrize() const;
+
+    // Clears the run-time progress: numberCondition, countTimeGet and countProgress become 0 and
+    // isFinish false.
+    virtual void ResetData();
+    // Called when the mission is put into a slot, with a day of the year and a year.
+    virtual void OnGetMission(int day, int year, int progressInit);
+    // The saved payload: compact JSON {"numberCondition_":0,"limitTimeGet_":3,"countTimeGet_":1,
+    // "countProgress_":4,"isFinish_":false,"index_":2}.
+    virtual std::string SaveToJson() const;
+    // Restores numberCondition, limitTimeGet, countTimeGet, countProgress and isFinish from a
+    // payload (not index). An empty text, or a member that is missing or of another type, counts
+    // as 0 or false; returns false (and restores as from an empty text) when the text is not a
+    // JSON object.
+    virtual bool LoadFromJson(std::string_view json);
 
     // Authored.
     MissionType missionType = MissionType::EliminateTargets;
@@ -66,6 +87,19 @@ class WatchAVideoToFreeGem : public MissionAction {
 class LoginXConsecutiveDays : public MissionAction {
   public:
     ~LoginXConsecutiveDays() override;
+
+    int CheckinDay() const { return checkinDay; }
+    int CheckinYear() const { return checkinYear; }
+
+    // Also clears checkinDay and checkinYear.
+    void ResetData() override;
+    // Resets, then starts counting from `day` of `year`.
+    void OnGetMission(int day, int year, int progressInit) override;
+    // The base payload followed by "checkinDay_" and "checkinYear_".
+    std::string SaveToJson() const override;
+    // The base members plus checkinDay, checkinYear and index.
+    bool LoadFromJson(std::string_view json) override;
+
     int checkinDay = 0;   // day of the year of the last counted check-in
     int checkinYear = 0;  // year given when the mission was drawn
 };

@@ -143,6 +143,48 @@ void SaveData::LoadPlayerData() {
     skin = SkinSoftData(0);
 }
 
+void SaveData::SaveMissionData() {
+    if (!missionSoftData) {
+        return;
+    }
+    Prefs::SetString(missionRecordKey, missionSoftData->ToJson());
+    missionSoftData->SaveCurrentMission();
+}
+
+void SaveData::LoadMissionData() {
+    ResourcesData* resources = ResourcesData::Instance();
+    const game::MissionData* pools = resources != nullptr ? resources->MissionData() : nullptr;
+    if (pools == nullptr) {
+        engine::log::Error("SaveData: the mission pools \"" +
+                           std::string(ResourcesData::kMissionDataPath) +
+                           "\" did not load; there are no missions this run");
+        missionSoftData.reset();
+        return;
+    }
+    const std::string text = Prefs::GetString(missionRecordKey, "");
+    if (text.empty()) {
+        missionSoftData.emplace(*pools, engine::Random::Shared());
+        return;
+    }
+    std::string problem;
+    auto parsed = game::MissionSoftData::FromJson(text, *pools, problem);
+    if (!parsed) {
+        engine::log::Warning("SaveData: the saved missions \"" + missionRecordKey +
+                             "\" are not valid (" + problem +
+                             "); drawing new missions until they are saved again");
+        missionSoftData.emplace(*pools, engine::Random::Shared());
+        return;
+    }
+    missionSoftData = std::move(*parsed);
+    missionSoftData->LoadCurrentMission(*pools);
+}
+
+void SaveData::InsertMission(int indexSlot, MissionAction* mission) {
+    if (missionSoftData) {
+        missionSoftData->InsertMissionToList(indexSlot, mission);
+    }
+}
+
 void SaveData::ResetRunState() {
     sound = true;
     vibrate = true;
@@ -152,6 +194,7 @@ void SaveData::ResetRunState() {
     countGetGemAds = 1;
     levelBonus = 10;
     skin.reset();
+    missionSoftData.reset();
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "game/data/MissionSoftData.h"
 #include "game/data/SkinSoftData.h"
 #include "game/data/SkinsData.h"
 
@@ -27,6 +28,7 @@ class SaveData {
     static inline const std::string counShowRate = "counShowRate";
     static inline const std::string skinRecordKey = "SD";
     static inline const std::string premiumKeyPrefix = "Premium";
+    static inline const std::string missionRecordKey = "MD";
 
     // Zero-based index of the level reached. Default 0.
     static int LevelUnlocked();
@@ -87,12 +89,28 @@ class SaveData {
     // touched.
     static void LoadPlayerData();
 
+    // The mission slots; null until LoadMissionData ran (or when the mission pools are missing).
+    static game::MissionSoftData* MissionSoftData() {
+        return missionSoftData ? &*missionSoftData : nullptr;
+    }
+    static void SetMissionSoftData(game::MissionSoftData value) {
+        missionSoftData = std::move(value);
+    }
+    // Writes "MD", then the slots' progress under "CM". Nothing before the missions are loaded.
+    static void SaveMissionData();
+    // Reads "MD": absent or empty gives freshly drawn slots (nothing is written); otherwise the
+    // slots it lists, then their progress from "CM". An "MD" that is not a valid record gives
+    // freshly drawn slots with one warning and stays in the store until the missions are saved.
+    static void LoadMissionData();
+    // Inserts a mission into the slot list at `indexSlot`.
+    static void InsertMission(int indexSlot, MissionAction* mission);
+
     // Copies the worn skin's effect from the catalogue into ValueEffect and EffectType; a skin
     // the catalogue does not have gives no effect.
     static void ApplySkinEffect(int idSkin);
 
-    // Puts every run-only value back to its launch value and forgets the loaded skin record, as a
-    // new launch does.
+    // Puts every run-only value back to its launch value and forgets the loaded records, as a new
+    // launch does.
     static void ResetRunState();
 
     static inline bool sound = true;
@@ -104,6 +122,7 @@ class SaveData {
     // Next bonus-level index beyond the authored levels: 10, 20, 30, then 10 again.
     static inline int levelBonus = 10;
     static inline std::optional<SkinSoftData> skin;
+    static inline std::optional<game::MissionSoftData> missionSoftData;
 };
 
 }  // namespace game

@@ -1,0 +1,54 @@
+#pragma once
+// The three mission slots, the saved mission state. Each slot refers to an authored mission
+// object of the pools, whose run-time fields are the slot's progress. Saved as two records:
+// "MD" lists the slots' missions, {"missionActions":[{"asset":"Data/Mission/CollectGems"},...]},
+// and "CM" holds each slot's payload, {"missionString_":["{...}","{...}","{...}"]}.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "game/data/MissionAction.h"
+#include "game/data/MissionData.h"
+
+namespace game {
+
+class MissionSoftData {
+  public:
+    static constexpr int kSlotCount = 3;
+
+    // No slots (a record about to be read).
+    MissionSoftData() = default;
+    // The first-start draw: slot 0 uniformly from the general pool, slot 1 the watch-a-video
+    // mission, slot 2 from the general pool again until its kind differs from slot 0's. The
+    // missions keep their authored values (no reset, no stored tier).
+    MissionSoftData(const MissionData& pools, engine::Random& random);
+
+    std::vector<engine::Ref<MissionAction>>& MissionActions() { return missionActions; }
+    const std::vector<engine::Ref<MissionAction>>& MissionActions() const { return missionActions; }
+
+    // "MD": the slots' missions by resource path.
+    std::string ToJson() const;
+    // Reads "MD"; a slot whose mission does not resolve takes the general pool's entry 0 (the
+    // second pool's entry 0 for slot 1). Nothing when the text is not such a record.
+    static std::optional<MissionSoftData> FromJson(std::string_view text, const MissionData& pools,
+                                                   std::string& problem);
+
+    // Writes "CM" with each slot's payload, in slot order.
+    void SaveCurrentMission() const;
+    // Rebuilds the slots from "CM": an absent or empty record changes nothing; otherwise the
+    // slots start as the general pool's entry 0 and payload k puts into slot k the mission its
+    // "index_" names (second pool for slot 1, general pool otherwise), which then restores its
+    // progress from the payload. A record or payload that is not valid is reported once with a
+    // warning; what could be read is used.
+    void LoadCurrentMission(const MissionData& pools);
+    // Inserts a mission at `indexSlot` (clamped to the list).
+    void InsertMissionToList(int indexSlot, MissionAction* mission);
+
+    std::vector<engine::Ref<MissionAction>> missionActions;
+};
+
+}  // namespace game
