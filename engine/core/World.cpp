@@ -363,8 +363,8 @@ void World::UnloadScene() {
         }
     }
     CompactLists();
-    for (const auto& system : systemList) {
-        system->OnSceneUnloaded();
+    for (std::size_t i = 0; i < systemList.size(); ++i) {
+        systemList[i]->OnSceneUnloaded();
     }
 }
 
@@ -435,8 +435,9 @@ void World::RunFixedSteps() {
         timeState.deltaTime = TimeState::kFixedDeltaTime;
         timeState.fixedTime += TimeState::kFixedDeltaTime;
         ForEachBehaviour([](Component& c) { c.FixedUpdate(); });
-        for (const auto& system : systemList) {
-            system->PhysicsStep(TimeState::kFixedDeltaTime);
+        // By index: a trigger callback may create a system (the first tween of the run).
+        for (std::size_t i = 0; i < systemList.size(); ++i) {
+            systemList[i]->PhysicsStep(TimeState::kFixedDeltaTime);
         }
         scheduler.ResumeFixedStep();
         timeState.inFixedStep = false;
@@ -473,8 +474,8 @@ void World::Step() {
     scheduler.SetNow(timeState.frameCount, timeState.time, timeState.realtimeSinceStartup);
 
     Input::BeginFrame();
-    for (const auto& system : systemList) {
-        system->BeforeFrame();
+    for (std::size_t i = 0; i < systemList.size(); ++i) {
+        systemList[i]->BeforeFrame();
     }
     RunStarts();
     RunFixedSteps();

@@ -1,0 +1,202 @@
+#include "game/level/GameController.h"
+
+#include <cstdio>
+
+#include "engine/core/Reflect.h"
+#include "engine/core/Resources.h"
+#include "engine/log/Log.h"
+#include "engine/nav/Nav.h"
+#include "engine/platform/Platform.h"
+#include "game/core/EventDispatcher.h"
+#include "game/core/PoolManager.h"
+#include "game/data/SaveData.h"
+#include "game/level/LevelData.h"
+
+namespace game {
+
+namespace {
+constexpr int kAuthoredLevels = 50;
+constexpr int kBulletPoolSize = 100;
+constexpr float kWinDelay = 1.0f;   // [s] from the last elimination to the win
+constexpr float kLossDelay = 1.5f;  // [s] from the death to the end of the level
+constexpr float kFogDelay = 0.15f;  // [s] from the start of a fog level to the fog
+// Levels before this one are the first lessons: no interstitial and no token for them.
+constexpr int kFirstRewardedLevel = 3;
+}  // namespace
+
+int GameController::MapIndexFor(int level, engine::Random& random, int& levelBonus) {
+    int a = level;
+    if (level >= kAuthoredLevels) {
+        a = random.RangeInt(1, 49);
+        if (level != kAuthoredLevels) {
+            if (level % 10 == 0) {
+                a = levelBonus;
+                levelBonus += 10;
+                if (levelBonus > 30) {
+                    levelBonus = 10;
+                }
+            } else if (a % 10 == 0) {
+                a = random.RangeInt(1, 49);
+            }
+        }
+    }
+    return a;
+}
+
+std::string GameController::LevelFileName(int mapNumber) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%03d", mapNumber);
+    return std::string("Level_") + digits;
+}
+
+void GameController::Start() {
+    EventDispatcher::Instance()->AddListener<EventKey::OnHitEnemy>(this,
+                                                                   &GameController::OnHitEnemy);
+    EventDispatcher::Instance()->AddListener<EventKey::RetryLevel>(this, &GameController::OnRetry);
+    if (engine::GameObject* prefab = bullet.Get()) {
+        PoolExtensions::RegisterPool(prefab, kBulletPoolSize);
+    }
+}
+
+void GameController::OnDestroy() {
+    EventDispatcher::Instance()->RemoveListener<EventKey::OnHitEnemy>(this,
+                                                                      &GameController::OnHitEnemy);
+    EventDispatcher::Instance()->RemoveListener<EventKey::RetryLevel>(this,
+                                                                      &GameController::OnRetry);
+}
+
+void GameController::SpawnLevel(int level) {
+    if (level < 0) {
+        engine::log::Error("[GameController] no level number " + std::to_string(level));
+        return;
+    }
+    const int a = MapIndexFor(level, engine::Random::Shared(), SaveData::levelBonus);
+    currentLevel = level;
+    const std::string path = levelsFolder + LevelFileName(a + 1);
+    engine::GameObject* map = engine::Resources::Load(path);
+    LevelData* data = map != nullptr ? map->GetComponent<LevelData>() : nullptr;
+    if (data == nullptr) {
+        engine::log::Error("[GameController] level " + std::to_string(level) + ": the map " + path +
+                           (map == nullptr ? " is missing" : " has no LevelData"));
+        return;
+    }
+    engine::GameObject* copy = engine::Instantiate(*map);
+    levelGO = engine::Ref<LevelData>(copy->GetComponent<LevelData>());
+    // The walkable mesh baked beside the map, or built from the map now when the baked one is
+    // missing or out of date.
+    gameObject().world()->GetSystem<engine::NavSystem>().LoadForScene(
+        engine::Resources::Root() / (path + ".nav"), path);
+    enemyCondition = levelGO->enemyCondition;
+    EventDispatcher::Instance()->Dispatch(
+        EventKey::StartNewGame(enemyCondition, levelGO->isLevelFOG));
+    isStart = true;
+    if (levelGO->isLevelFOG) {
+        StartCoroutine(ActivateFogLater());
+    }
+}
+
+void GameController::Clear() {
+    isFinish = false;
+    immortal = false;
+    if (LevelData* level = levelGO.Get()) {
+        engine::DestroyImmediate(&level->gameObject());
+    }
+    levelGO.Reset();
+    enemyCount = 0;
+    isStart = false;
+    takenDamage = false;
+    tempGemInLevel = 0;
+    tempKeyInLevel = 0;
+}
+
+void GameController::Replay() {
+    Clear();
+    SpawnLevel(currentLevel);
+}
+
+void GameController::NextLevel() {
+    Clear();
+    ++currentLevel;
+    SpawnLevel(currentLevel);
+    if (engine::GameObject* prefab = bullet.Get()) {
+        PoolExtensions::RecycleAll(prefab);
+    }
+}
+
+void GameController::OnPlayerDie() {
+    Pulse();
+    isStart = false;
+    isFinish = true;
+    StartCoroutine(EndLostLater());
+}
+
+void GameController::OnCollectKey() {
+    ++tempKeyInLevel;
+    EventDispatcher::Instance()->Dispatch(EventKey::OnCollectKey(SaveData::Key() + tempKeyInLevel));
+}
+
+void GameController::ResumeGame() {
+    IsPause = false;
+}
+
+void GameController::OnHitEnemy() {
+    ++enemyCount;
+    Pulse();
+    // Exact equality: eliminations beyond the goal do not win the level a second time.
+    if (enemyCount == enemyCondition) {
+        isFinish = true;
+        StartCoroutine(WinLater());
+    }
+}
+
+void GameController::OnRetry() {
+    immortal = true;
+    isStart = true;
+    isFinish = false;
+}
+
+void GameController::WinLevel() {
+    const int unlocked = SaveData::LevelUnlocked();
+    // Replaying an earlier level does not move the level reached.
+    if (unlocked == currentLevel) {
+        SaveData::SetLevelUnlocked(unlocked + 1);
+    }
+    SaveData::SetKey(SaveData::Key() + tempKeyInLevel);
+    EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, takenDamage));
+    // The interstitial and the token award belong to the advert manager and the backend
+    // client; neither exists in this build, so both steps are skipped as for a missing one.
+    (void)kFirstRewardedLevel;
+    isFinish = true;
+    if (SaveData::CountShowRate() > 0) {
+        SaveData::SetCountWinRate(SaveData::CountWinRate() + 1);
+    }
+}
+
+void GameController::Pulse() {
+    if (SaveData::Vibrate()) {
+        engine::Platform::HapticPulse();
+    }
+}
+
+engine::Coroutine GameController::WinLater() {
+    co_await engine::WaitForSecondsRealtime(kWinDelay);
+    WinLevel();
+}
+
+engine::Coroutine GameController::EndLostLater() {
+    co_await engine::WaitForSecondsRealtime(kLossDelay);
+    EventDispatcher::Instance()->Dispatch(EventKey::EndGame(false, takenDamage));
+}
+
+engine::Coroutine GameController::ActivateFogLater() {
+    co_await engine::WaitForSecondsRealtime(kFogDelay);
+    EventDispatcher::Instance()->Dispatch(EventKey::ActiveFog());
+    IsPause = true;
+}
+
+VANTREL_REGISTER_COMPONENT(GameController, [](engine::TypeBuilder<GameController>& t) {
+    t.Field("bullet", &GameController::bullet);
+    t.Field("levelsFolder", &GameController::levelsFolder);
+})
+
+}  // namespace game

@@ -1,0 +1,90 @@
+#pragma once
+// The life of one level: picks the map for a level number, creates it, counts eliminations
+// until the level is won, turns the character's death into a loss, continues or restarts a
+// lost level, banks the keys of a won level and advances the level reached.
+//
+// One keep-alive instance, `GameController::Instance()`. Every delay here runs on real time
+// and none is cancelled when the level is cleared.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Core.h"
+#include "game/core/Singleton.h"
+#include "game/level/LevelData.h"
+
+namespace game {
+
+class LevelData;
+
+class GameController : public SingletonFreeAlive<GameController> {
+  public:
+    // Loads and starts the level with zero-based number `level`. A missing map is logged and
+    // leaves the controller idle.
+    void SpawnLevel(int level);
+    // Ends whatever level is loaded: the map is destroyed at once and the counters reset.
+    void Clear();
+    void Replay();
+    void NextLevel();
+    // The character's health ran out: the level is lost, announced 1.5 s later.
+    void OnPlayerDie();
+    // The character touched a key.
+    void OnCollectKey();
+    // The fog animation finished: the action goes on.
+    void ResumeGame();
+
+    // The zero-based map number that `level` plays (the map file is this + 1). Levels 0..49
+    // play their own map; from 50 on maps are drawn from `random`, and multiples of 10 above 50
+    // cycle through the bonus maps by `levelBonus` (10, 20, 30, 10, ...), which it advances.
+    static int MapIndexFor(int level, engine::Random& random, int& levelBonus);
+    // "Level_" + number written with at least three digits: LevelFileName(7) is "Level_007".
+    static std::string LevelFileName(int mapNumber);
+
+    int CurrentLevel() const { return currentLevel; }
+    bool IsStart() const { return isStart; }
+    void SetIsStart(bool value) { isStart = value; }
+    bool IsFinish() const { return isFinish; }
+    void SetIsFinish(bool value) { isFinish = value; }
+    bool TakenDamage() const { return takenDamage; }
+    void SetTakenDamage(bool value) { takenDamage = value; }
+    bool Immortal() const { return immortal; }
+    void SetImmortal(bool value) { immortal = value; }
+    int TempGemInLevel() const { return tempGemInLevel; }
+    void SetTempGemInLevel(int value) { tempGemInLevel = value; }
+    int TempKeyInLevel() const { return tempKeyInLevel; }
+    void SetTempKeyInLevel(int value) { tempKeyInLevel = value; }
+    int EnemyCount() const { return enemyCount; }
+    int EnemyCondition() const { return enemyCondition; }
+    LevelData* Level() const { return levelGO.Get(); }
+
+    void Start() override;
+    void OnDestroy() override;
+
+    engine::Ref<LevelData> levelGO;
+    // The guards' bullet; registered with the object pool.
+    engine::Ref<engine::GameObject> bullet;
+    // Resource folder of the level maps. The authored maps live in "Levels/"; the test maps in
+    // "Levels/Test/".
+    std::string levelsFolder = "Levels/";
+    int currentLevel = 0;
+    int enemyCondition = 0;
+    int enemyCount = 0;
+    bool isStart = false;
+    int tempGemInLevel = 0;
+    int tempKeyInLevel = 0;
+    bool isFinish = false;
+    bool IsPause = false;  // NOLINT: the game's own name for this public flag
+    bool takenDamage = false;
+    bool immortal = false;
+
+  private:
+    void OnHitEnemy();
+    void OnRetry();
+    void WinLevel();
+    void Pulse();
+    engine::Coroutine WinLater();
+    engine::Coroutine EndLostLater();
+    engine::Coroutine ActivateFogLater();
+};
+
+}  // namespace game
