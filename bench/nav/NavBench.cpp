@@ -66,6 +66,7 @@ void NavPathQuery(benchmark::State& state) {
     }
     std::vector<double> micros;
     std::size_t next = 0;
+    double partial = 0, partialMicros = 0;
     for (auto _ : state) {
         const auto& [from, to] = queries[next++ % queries.size()];
         const auto start = std::chrono::steady_clock::now();
@@ -73,14 +74,21 @@ void NavPathQuery(benchmark::State& state) {
         std::optional<glm::vec3> goal = mesh.NearestPoint(to, {5.0f, 10.0f, 5.0f});
         NavPath path = mesh.FindPath(from, goal.value_or(to));
         benchmark::DoNotOptimize(path);
-        micros.push_back(
+        const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                .count());
+                .count();
+        micros.push_back(us);
+        if (path.status == PathStatus::Partial) {
+            ++partial;
+            partialMicros += us;
+        }
     }
     std::sort(micros.begin(), micros.end());
     if (!micros.empty()) {
         state.counters["p50_us"] = micros[micros.size() / 2];
         state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+        state.counters["partial"] = partial / static_cast<double>(micros.size());
+        state.counters["partial_us"] = partial > 0 ? partialMicros / partial : 0.0;
     }
 }
 BENCHMARK(NavPathQuery)->Unit(benchmark::kMicrosecond);

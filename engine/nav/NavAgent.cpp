@@ -151,10 +151,16 @@ void NavAgent::Update(float dt) {
 
     glm::vec3 direction(0.0f);
     if (hasPath && speedAlongPath > 0.0f) {
-        // Walk the polyline, turning at corners, never past the destination.
+        // Walk the polyline, turning at corners, never past the destination nor, when
+        // braking, past the stopping point (reaching it ends the motion).
         float travel = speedAlongPath * dt;
+        bool reachedStop = false;
         if (def.autoBraking) {
-            travel = std::min(travel, std::max(0.0f, remaining - def.stoppingDistance));
+            const float room = std::max(0.0f, remaining - def.stoppingDistance);
+            if (travel >= room) {
+                travel = room;
+                reachedStop = true;
+            }
         }
         const glm::vec3 start = position;
         while (travel > 0.0f && !corners.empty()) {
@@ -173,9 +179,12 @@ void NavAgent::Update(float dt) {
             }
         }
         const glm::vec3 moved = position - start;
-        const glm::vec2 flat(moved.x, moved.z);
-        if (glm::length(flat) > 0.0f) {
-            direction = moved / glm::length(flat);
+        const float movedFlat = glm::length(glm::vec2(moved.x, moved.z));
+        if (movedFlat > 1e-6f) {
+            direction = moved / movedFlat;
+        }
+        if (reachedStop) {
+            speedAlongPath = 0.0f;
         }
         velocity = direction * speedAlongPath;
         if (FlatDistance(position, destination) <= kArrivedEpsilon) {

@@ -1,6 +1,7 @@
 #include "engine/log/Log.h"
 #include "engine/nav/Nav.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -24,6 +25,9 @@ constexpr std::uint32_t kBakedVersion = 1;
 constexpr int kMaxPathPolys = 512;
 constexpr int kMaxQueryNodes = 4096;
 constexpr unsigned short kWalkableFlag = 1;
+// Part of the inputs' hash: raise it whenever Build would cut a different mesh from the same
+// inputs, so that older bakes count as stale.
+constexpr std::uint64_t kBuildVersion = 2;
 
 struct BakedHeader {
     std::uint32_t magic;
@@ -153,6 +157,8 @@ struct NavMesh::Impl {
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
     std::uint64_t inputsHash = 0;
+    // Connected part of the mesh each polygon belongs to, by polygon index.
+    std::vector<int> island;
 
     ~Impl() {
         dtFreeNavMeshQuery(query);
@@ -179,14 +185,92 @@ struct NavMesh::Impl {
         }
         filter.setIncludeFlags(kWalkableFlag);
         filter.setExcludeFlags(0);
+        LabelIslands();
         return true;
     }
 
+    const dtMeshTile* Tile() const { return static_cast<const dtNavMesh*>(mesh)->getTile(0); }
+
+    // Flood fill over the polygon links, so that a path to another island can go straight to
+    // the closest reachable polygon instead of searching the whole island for it.
+    void LabelIslands() {
+        const dtMeshTile* tile = Tile();
+        const int count = tile->header != nullptr ? tile->header->polyCount : 0;
+        island.assign(count, -1);
+        std::vector<int> stack;
+        int label = 0;
+        for (int seed = 0; seed < count; ++seed) {
+            if (island[seed] >= 0) {
+                continue;
+            }
+            island[seed] = label;
+            stack.push_back(seed);
+            while (!stack.empty()) {
+                const int i = stack.back();
+                stack.pop_back();
+                for (unsigned k = tile->polys[i].firstLink; k != DT_NULL_LINK;
+                     k = tile->links[k].next) {
+                    const int j = static_cast<int>(mesh->decodePolyIdPoly(tile->links[k].ref));
+                    if (j >= 0 && j < count && island[j] < 0) {
+                        island[j] = label;
+                        stack.push_back(j);
+                    }
+                }
+            }
+            ++label;
+        }
+    }
+
+    int IndexOf(dtPolyRef ref) const { return static_cast<int>(mesh->decodePolyIdPoly(ref)); }
+
+    // The polygon of `label`'s island nearest to `point` in the plane.
+    dtPolyRef NearestInIsland(int label, glm::vec3 point) const {
+        const dtMeshTile* tile = Tile();
+        const dtPolyRef base = mesh->getPolyRefBase(tile);
+        const float p[3] = {point.x, point.y, point.z};
+        float best = FLT_MAX;
+        int bestIndex = -1;
+        float verts[DT_VERTS_PER_POLYGON * 3];
+        for (int i = 0; i < static_cast<int>(island.size()); ++i) {
+            if (island[i] != label) {
+                continue;
+            }
+            const dtPoly& poly = tile->polys[i];
+            for (int v = 0; v < poly.vertCount; ++v) {
+                dtVcopy(&verts[v * 3], &tile->verts[poly.verts[v] * 3]);
+            }
+            float d = 0.0f;
+            if (!dtPointInPolygon(p, verts, poly.vertCount)) {
+                d = FLT_MAX;
+                for (int v = 0, w = poly.vertCount - 1; v < poly.vertCount; w = v++) {
+                    float t;
+                    d = std::min(d, dtDistancePtSegSqr2D(p, &verts[w * 3], &verts[v * 3], t));
+                }
+            }
+            if (d < best) {
+                best = d;
+                bestIndex = i;
+            }
+        }
+        return bestIndex < 0 ? 0 : (base | static_cast<dtPolyRef>(bestIndex));
+    }
+
     dtPolyRef Nearest(glm::vec3 point, glm::vec3 halfExtents, glm::vec3* nearest) const {
-        dtPolyRef ref = 0;
-        float found[3];
         const float center[3] = {point.x, point.y, point.z};
+        float found[3];
+        dtPolyRef ref = 0;
+        // Most points lie over the mesh: a narrow search finds their polygon cheaply, and a
+        // polygon right under the point is the nearest one. Only otherwise search wide.
+        const float narrow[3] = {std::min(halfExtents.x, 0.25f), halfExtents.y,
+                                 std::min(halfExtents.z, 0.25f)};
+        bool over = false;
+        if (dtStatusSucceed(query->findNearestPoly(center, narrow, &filter, &ref, found, &over)) &&
+            ref != 0 && over) {
+            *nearest = ToVec(found);
+            return ref;
+        }
         const float extents[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+        ref = 0;
         if (dtStatusFailed(query->findNearestPoly(center, extents, &filter, &ref, found)) ||
             ref == 0) {
             return 0;
@@ -208,6 +292,7 @@ NavGround NavGround::Rect(glm::vec2 center, glm::vec2 size, float y, std::string
 
 std::uint64_t HashInputs(const NavInputs& inputs) {
     Hasher h;
+    h.Add(kBuildVersion);
     const NavBuildSettings& s = inputs.settings;
     for (float v : {s.cellSize, s.cellHeight, s.agentRadius, s.agentHeight, s.agentMaxClimb,
                     s.maxSlope, s.maxEdgeError}) {
@@ -316,12 +401,20 @@ std::optional<NavMesh> NavMesh::Build(const NavInputs& inputs, std::string* erro
         return std::nullopt;
     }
 
-    // Obstacles are cut out before erosion, so the agent radius is kept from them too.
+    if (walkableRadius > 0 && !rcErodeWalkableArea(&ctx, walkableRadius, *rc.compact)) {
+        SetError(error, "out of memory");
+        return std::nullopt;
+    }
+    // Obstacles are cut out after erosion (which keeps the agent radius from the ground's
+    // edges), each grown by the agent radius with bevelled corners: an outline of eight
+    // straight edges keeps the mesh far simpler than eroding round every box would.
     for (const NavObstacle& o : inputs.obstacles) {
         const float radians = glm::radians(o.yaw);
         const glm::vec2 ax(std::cos(radians), -std::sin(radians));  // local +x in (x, z)
         const glm::vec2 az(std::sin(radians), std::cos(radians));   // local +z in (x, z)
         float quad[12];
+        // Counter-clockwise seen from above with x right and z up, as rcOffsetPoly wants
+        // for growing rather than shrinking.
         const float sx[4] = {-1, 1, 1, -1};
         const float sz[4] = {-1, -1, 1, 1};
         for (int i = 0; i < 4; ++i) {
@@ -331,12 +424,17 @@ std::optional<NavMesh> NavMesh::Build(const NavInputs& inputs, std::string* erro
             quad[i * 3 + 1] = o.yMin;
             quad[i * 3 + 2] = p.y;
         }
-        rcMarkConvexPolyArea(&ctx, quad, 4, o.yMin - s.agentHeight, o.yMax + s.cellHeight,
-                             RC_NULL_AREA, *rc.compact);
-    }
-    if (walkableRadius > 0 && !rcErodeWalkableArea(&ctx, walkableRadius, *rc.compact)) {
-        SetError(error, "out of memory");
-        return std::nullopt;
+        float grown[12 * 3];
+        int count = 4;
+        const float* outline = quad;
+        if (s.agentRadius > 0.0f) {
+            count = rcOffsetPoly(quad, 4, s.agentRadius, grown, 12);
+            outline = grown;
+        }
+        if (count >= 3) {
+            rcMarkConvexPolyArea(&ctx, outline, count, o.yMin - s.agentHeight,
+                                 o.yMax + s.cellHeight, RC_NULL_AREA, *rc.compact);
+        }
     }
     if (!rcBuildDistanceField(&ctx, *rc.compact) || !rcBuildRegions(&ctx, *rc.compact, 0, 8, 400)) {
         SetError(error, "could not partition the walkable area");
@@ -564,9 +662,22 @@ NavPath NavMesh::FindPath(glm::vec3 start, glm::vec3 end) const {
     const glm::vec3 extents(2.0f, 4.0f, 2.0f);
     glm::vec3 from, to;
     const dtPolyRef startRef = impl->Nearest(start, extents, &from);
-    const dtPolyRef endRef = impl->Nearest(end, extents, &to);
+    dtPolyRef endRef = impl->Nearest(end, extents, &to);
     if (startRef == 0 || endRef == 0) {
         return result;
+    }
+    bool reachable = true;
+    const int startIsland = impl->island[impl->IndexOf(startRef)];
+    if (startIsland != impl->island[impl->IndexOf(endRef)]) {
+        // Unreachable: aim at the point of the start's island closest to the goal.
+        reachable = false;
+        endRef = impl->NearestInIsland(startIsland, to);
+        float closest[3];
+        if (endRef == 0 ||
+            dtStatusFailed(impl->query->closestPointOnPoly(endRef, &to.x, closest, nullptr))) {
+            return result;
+        }
+        to = ToVec(closest);
     }
     dtPolyRef polys[kMaxPathPolys];
     int polyCount = 0;
@@ -575,7 +686,7 @@ NavPath NavMesh::FindPath(glm::vec3 start, glm::vec3 end) const {
     if (dtStatusFailed(status) || polyCount == 0) {
         return result;
     }
-    result.status = PathStatus::Complete;
+    result.status = reachable ? PathStatus::Complete : PathStatus::Partial;
     if (polys[polyCount - 1] != endRef || (status & DT_PARTIAL_RESULT) != 0) {
         // Unreachable: stop at the point of the last reached polygon closest to the goal.
         result.status = PathStatus::Partial;

@@ -86,6 +86,14 @@ TEST_F(NavAgentTest, ArrivesWithinStoppingDistanceInBoundedFrames) {
                                  << c.autoBraking;
         EXPECT_LE(agent.RemainingDistance(), c.stoppingDistance + 0.05f);
         EXPECT_LE(Flat(agent.Position(), {18.0f, 0.0f, 0.0f}), c.stoppingDistance + 0.05f);
+        // Once stopped it stays stopped, facing the way it came.
+        const glm::vec3 held = agent.Position();
+        const float heading = agent.Yaw();
+        for (int i = 0; i < 120; ++i) {
+            agent.Update(kFrame);
+        }
+        EXPECT_EQ(agent.Position(), held);
+        EXPECT_EQ(agent.Yaw(), heading) << "no turning on the spot after the stop";
     }
 }
 
