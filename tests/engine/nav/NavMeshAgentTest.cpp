@@ -1,6 +1,7 @@
 #include "engine/log/Log.h"
 #include "engine/nav/Nav.h"
 #include "engine/physics/Physics.h"
+#include "tests/support/ScratchDir.h"
 #include "tests/support/WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,14 +20,7 @@ float Flat(Vec3 a, Vec3 b) {
 
 class NavMeshAgentTest : public testing::WorldFixture {
   protected:
-    NavMeshAgentTest() {
-        bakedFile =
-            std::filesystem::temp_directory_path() /
-            ("vantrel_agent_test_" +
-             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".navmesh");
-        std::filesystem::remove(bakedFile);
-    }
-    ~NavMeshAgentTest() override { std::filesystem::remove(bakedFile); }
+    NavMeshAgentTest() : bakedFile(scratch.File("level.navmesh")) {}
 
     // The corridor of the mesh tests, built from scene objects: a floor 20 x 6 and a block
     // leaving a gap at z 1..3.
@@ -47,6 +41,7 @@ class NavMeshAgentTest : public testing::WorldFixture {
         return go->AddComponent<NavMeshAgent>();
     }
 
+    testing_support::ScratchDir scratch;
     std::filesystem::path bakedFile;
 };
 

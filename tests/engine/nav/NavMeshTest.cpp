@@ -1,6 +1,8 @@
 #include "engine/log/Log.h"
 #include "engine/nav/Nav.h"
 
+#include "tests/support/ScratchDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,11 +41,6 @@ NavMesh BuildOrFail(const NavInputs& inputs) {
 
 float Flat(glm::vec3 a, glm::vec3 b) {
     return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
-}
-
-std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() /
-           (name + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
 }
 
 TEST(NavMeshTest, PathBendsRoundTheBlockAtItsErodedCorners) {
@@ -175,7 +172,8 @@ TEST(NavMeshTest, HashChangesWithGeometryAndSettingsOnly) {
 TEST(NavMeshTest, BakedMeshLoadsAndAnswersLikeTheBuiltOne) {
     const NavInputs inputs = CorridorWithBlock();
     const NavMesh built = BuildOrFail(inputs);
-    const std::filesystem::path file = TempFile("corridor.navmesh");
+    const testing_support::ScratchDir scratch;
+    const std::filesystem::path file = scratch.File("corridor.navmesh");
     std::string error;
     ASSERT_TRUE(built.SaveBaked(file, &error)) << error;
 
@@ -189,13 +187,12 @@ TEST(NavMeshTest, BakedMeshLoadsAndAnswersLikeTheBuiltOne) {
     for (std::size_t i = 0; i < a.corners.size(); ++i) {
         EXPECT_EQ(a.corners[i], b.corners[i]);
     }
-    std::filesystem::remove(file);
 }
 
 TEST(NavMeshTest, LoadOrBuildRebuildsWithAWarningOnlyWhenTheBakeIsMissingStaleOrDamaged) {
     const NavInputs inputs = CorridorWithBlock();
-    const std::filesystem::path file = TempFile("level.navmesh");
-    std::filesystem::remove(file);
+    const testing_support::ScratchDir scratch;
+    const std::filesystem::path file = scratch.File("level.navmesh");
 
     {
         LogCapture log;
@@ -239,7 +236,6 @@ TEST(NavMeshTest, LoadOrBuildRebuildsWithAWarningOnlyWhenTheBakeIsMissingStaleOr
         EXPECT_TRUE(log.Contains(LogLevel::Error, "Level_008"));
         EXPECT_TRUE(log.Contains(LogLevel::Error, "no walkable ground"));
     }
-    std::filesystem::remove(file);
 }
 
 TEST(NavMeshTest, DamagedBlobsAreRefusedWithoutCrashing) {
