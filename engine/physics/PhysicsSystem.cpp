@@ -160,32 +160,38 @@ void PhysicsSystem::RemoveCollider(Collider& collider) {
         return;
     }
     collider.colliderId = {};
-    // End the collider's pairs now, while both objects still exist. A collider being
-    // destroyed (alone or with its object) tells only the other side.
+    // The pairs end now, while both objects still exist. The bookkeeping is finished before
+    // any callback runs, since a callback may destroy either side.
     const std::vector<physics::TriggerEvent> ended = physicsWorld.EndPairs(id);
-    const bool tellSelf = !IsBeingDestroyed(collider);
-    Ref<Collider> self(&collider);
+    std::vector<Ref<Collider>> others;
     for (const physics::TriggerEvent& pair : ended) {
-        Collider* other = ColliderOf(pair.a == id ? pair.b : pair.a);
-        if (other == nullptr || !self) {
-            continue;
-        }
-        Ref<Collider> otherRef(other);
-        Send(*other, collider, Hook::Exit);
-        if (tellSelf && self && otherRef) {
-            Send(collider, *otherRef, Hook::Exit);
+        if (Collider* other = ColliderOf(pair.a == id ? pair.b : pair.a)) {
+            others.emplace_back(other);
         }
     }
     physicsWorld.DestroyCollider(id);
     if (id.index <= colliderOf.size()) {
         colliderOf[id.index - 1].Reset();
     }
-    if (!self) {
-        return;
-    }
     if (BodyRecord* record = Record(collider.gameObject())) {
         --record->colliders;
         DropIfUnused(*record);
+    }
+    // A collider being destroyed (alone or with its object) tells only the other side.
+    const bool tellSelf = !IsBeingDestroyed(collider);
+    Ref<Collider> self(&collider);
+    for (const Ref<Collider>& otherRef : others) {
+        Collider* other = otherRef.Get();
+        if (!self) {
+            return;
+        }
+        if (other == nullptr) {
+            continue;
+        }
+        Send(*other, collider, Hook::Exit);
+        if (tellSelf && self && otherRef) {
+            Send(collider, *otherRef, Hook::Exit);
+        }
     }
 }
 

@@ -27,6 +27,7 @@ std::map<std::string, Tally>& Tallies() {
 class TriggerLog : public Component {
   public:
     std::function<void(Collider&)> onEnter;
+    std::function<void(Collider&)> onExit;
     void OnTriggerEnter(Collider& other) override {
         Tally& t = Tallies()[gameObject().name()];
         ++t.enter;
@@ -42,6 +43,9 @@ class TriggerLog : public Component {
     void OnTriggerExit(Collider& other) override {
         ++Tallies()[gameObject().name()].exit;
         Tallies()[gameObject().name()].lastOther = other.gameObject().name();
+        if (onExit) {
+            onExit(other);
+        }
     }
 };
 
@@ -154,6 +158,21 @@ TEST_F(PhysicsComponentsTest, DeactivatingAnObjectEndsItsPairsWithoutTellingIt) 
     Step(1, kStep);
     EXPECT_EQ(Tallies()["Zone"].enter, 2) << "back again: a new enter";
     EXPECT_EQ(Tallies()["Mover"].enter, 2);
+}
+
+TEST_F(PhysicsComponentsTest, DestroyingTheLeavingObjectInsideItsExitLeavesNoBodyBehind) {
+    GameObject* zone = Zone();
+    zone->GetComponent<TriggerLog>()->onExit = [&](Collider& other) {
+        world().DestroyImmediate(&other.gameObject());
+    };
+    GameObject* mover = Mover({5, 0, 0});
+    Step(1, kStep);
+    // Its collider leaves, and the zone destroys it at once on the exit.
+    mover->GetComponent<SphereCollider>()->SetEnabled(false);
+    EXPECT_EQ(Tallies()["Zone"].exit, 1);
+    Step(2, kStep);
+    EXPECT_EQ(world().GetSystem<PhysicsSystem>().world().BodyCount(), 1)
+        << "only the zone's body is left";
 }
 
 TEST_F(PhysicsComponentsTest, DisablingACollidingComponentTellsBothSides) {
