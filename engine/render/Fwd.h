@@ -1,0 +1,19 @@
+#pragma once
+
+namespace engine {
+
+class RenderSystem;
+class Painter;
+class Camera;
+class Renderer;
+class SpriteRenderer;
+class MeshRenderer;
+class LineRenderer;
+class TextMesh;
+class ParticleBurst;
+class ViewMask;
+class Animator;
+class AnimatorController;
+struct Sprite;
+
+}  // namespace engine

@@ -1,0 +1,427 @@
+#pragma once
+// Rendering on SDL2: a portrait window, an offscreen picture in memory or nothing at all
+// (headless), an orthographic camera looking straight down, and the renderers of the scene.
+//
+// Ground plane: world x points right on the screen and world z up the screen; world y (height)
+// is ignored when drawing. A renderer draws its picture in its object's local x-y plane, placed
+// by the object's world transform and then seen from above, so a sprite lies flat on the ground
+// with local Euler angles (90, 0, 0) and shows mirrored with (260, -90, -90).
+//
+// The window and the offscreen backend run the same draw code, so a screenshot shows exactly
+// what the window shows. Missing pictures and fonts log one error naming them and draw a
+// visible placeholder (a magenta checkerboard, outlined boxes for text).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/render/Fwd.h"
+
+struct SDL_Texture;
+struct SDL_Vertex;
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace engine {
+
+enum class RenderBackend { Headless, Offscreen, Window };
+
+struct RendererDef {
+    RenderBackend backend = RenderBackend::Headless;
+    int width = 540;   // [px] the game's screen; the window scales it with letterboxing
+    int height = 960;  // [px]
+    std::string title = "Vantrel";
+};
+
+// A picture loaded from assets/Resources/<path>.png, with the metadata of the sprite
+// manifest beside it (pivot, pixels per unit, nine-slice border). Owned by the RenderSystem;
+// pointers stay valid for the life of the system.
+struct Sprite {
+    std::string path;
+    int width = 0;                   // [px]
+    int height = 0;                  // [px]
+    Vec2 pivot{0.5f, 0.5f};          // fraction of the size from the top-left
+    float pixelsPerUnit = 100;       // picture pixels per world metre
+    Vec4 border{0, 0, 0, 0};         // nine-slice insets left, top, right, bottom [px]
+    bool isPlaceholder = false;      // the file was missing or unreadable
+    SDL_Texture* texture = nullptr;  // null in headless mode
+};
+
+// One corner of a triangle to draw, in screen pixels (origin top-left, y down).
+struct Vertex {
+    Vec2 position;
+    Color color{1, 1, 1, 1};
+    Vec2 uv{0, 0};
+};
+
+// The drawing API the renderers and the UI use; valid only inside a frame's drawing.
+class Painter {
+  public:
+    explicit Painter(RenderSystem& system) : system(system) {}
+
+    // Triangles, textured by `sprite` when given (uv in [0, 1] over the picture).
+    void Triangles(const Sprite* sprite, const std::vector<Vertex>& vertices,
+                   const std::vector<int>& indices);
+    // A picture region (uv rectangle u0, v0, u1, v1) on a quad given by its corners in order
+    // top-left, top-right, bottom-right, bottom-left.
+    void Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv, const Color& color);
+    // Screen-space text; returns the drawn size [px]. `wrapWidth` 0 draws one line;
+    // `align` 0 left, 1 centre, 2 right for the lines of a wrapped text.
+    Vec2 Text(const std::string& text, int pixelSize, bool bold, const Color& color, Vec2 topLeft,
+              int wrapWidth = 0, int align = 0);
+    // Size a text would take, without drawing it.
+    Vec2 MeasureText(const std::string& text, int pixelSize, bool bold, int wrapWidth = 0) const;
+    // Limits drawing to a screen rectangle (x, y, w, h); an empty optional removes the limit.
+    void SetClip(const Vec4* rect);
+
+    Vec2 ScreenSize() const;
+    RenderSystem& renderSystem() const { return system; }
+
+  private:
+    RenderSystem& system;
+};
+
+// The engine service that owns the SDL renderer, the sprite and text caches and the list of
+// renderers, and draws one frame after LateUpdate.
+class RenderSystem final : public WorldSystem {
+  public:
+    explicit RenderSystem(World& world);
+    ~RenderSystem() override;
+
+    // Opens the backend. Returns false and logs why when SDL cannot open it (the system then
+    // stays headless). Calling it again reopens with the new definition.
+    bool Init(const RendererDef& def);
+    RenderBackend backend() const { return def.backend; }
+    Vec2 ScreenSize() const {
+        return {static_cast<float>(def.width), static_cast<float>(def.height)};
+    }
+
+    // Window backend: moves SDL's pending events into Input (pointer, touch, keys, text).
+    // Returns false once the user asked to close the window.
+    bool PumpEvents();
+
+    // The sprite at a resource path ("Sprites/Items/gem"), loaded on first use.
+    const Sprite* LoadSprite(const std::string& path);
+    // The font file in use (from the setting "render.font" or DejaVu Sans); empty when none.
+    const std::string& FontPath() const;
+
+    // Draws the frame now (the world does this after LateUpdate).
+    void Render() override;
+    // Saves the last drawn frame as PNG (offscreen and window backends).
+    bool SaveScreenshot(const std::string& file);
+    // The last frame's pixel at (x, y) as RGBA bytes (offscreen backend; tests).
+    std::uint32_t PixelAt(int x, int y) const;
+
+    // Passes drawn after the world, in ascending `order` (the UI draws at 100).
+    using OverlayPass = std::function<void(Painter&)>;
+    int AddOverlay(int order, OverlayPass pass);
+    void RemoveOverlay(int id);
+
+    // Scene renderers register themselves while enabled.
+    void Register(Renderer* renderer);
+    void Unregister(Renderer* renderer);
+    // The camera drawing the world: the first enabled Camera, or nullptr.
+    Camera* MainCamera() const;
+    void Register(Camera* camera);
+    void Unregister(Camera* camera);
+
+    // Frames drawn so far, and how many draw calls the last frame made (benchmarks).
+    std::int64_t framesDrawn() const { return frameCount; }
+    SDL_Renderer* sdlRenderer() const { return renderer; }
+
+  private:
+    friend class Painter;
+    struct TextCache;
+    void Shutdown();
+    void DrawFrame();
+    SDL_Texture* TextTexture(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                             int align, Vec2& size);
+    Sprite& Placeholder(const std::string& path);
+
+    World& world;
+    RendererDef def;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Surface* target = nullptr;  // offscreen backend
+    std::vector<std::unique_ptr<Sprite>> sprites;
+    std::unique_ptr<TextCache> text;
+    std::vector<Renderer*> renderers;
+    std::vector<Camera*> cameras;
+    struct Overlay {
+        int id;
+        int order;
+        OverlayPass pass;
+    };
+    std::vector<Overlay> overlays;
+    int nextOverlayId = 1;
+    std::int64_t frameCount = 0;
+    std::uint64_t registrationCount = 0;
+    SDL_Texture* placeholderTexture = nullptr;
+    bool manifestRead = false;
+    std::unordered_map<std::string, Vec4> manifest;  // pivot x, y, pixels per unit
+    std::unordered_map<std::string, Vec4> borders;
+    std::vector<SDL_Vertex> vertexScratch;
+    std::vector<Vertex> quadScratch;
+};
+
+// An orthographic camera looking straight down at its object's (x, z).
+class Camera final : public Component {
+  public:
+    float orthographicSize = 8;  // [m] half the height of the view
+    Color backgroundColor{0.16f, 0.13f, 0.25f, 1};
+
+    // Screen pixels (origin top-left) of a world point, and back onto the ground (y = 0).
+    Vec2 WorldToScreenPoint(const Vec3& world) const;
+    Vec3 ScreenToWorldPoint(Vec2 screen) const;
+    // A ray from high above the pointer straight down (origin, unit direction).
+    void ScreenPointToRay(Vec2 screen, Vec3& origin, Vec3& direction) const;
+    float PixelsPerUnit() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    Vec2 ScreenSize() const;
+};
+
+// Base of everything the camera draws. Lower `order` draws first; equal orders draw in the
+// order the renderers were enabled.
+class Renderer : public Component {
+  public:
+    int order = 0;
+    Color color{1, 1, 1, 1};  // tint multiplied into the picture
+
+    virtual void Draw(Painter& painter, const Camera& camera) = 0;
+    void OnEnable() override;
+    void OnDisable() override;
+    std::uint64_t registrationIndex = 0;  // set by the system
+  protected:
+    // Corner of the object's local x-y plane, in screen pixels.
+    Vec2 ToScreen(const Camera& camera, const Vec3& local) const;
+};
+
+// Receives frames from an Animator (sprite renderers and UI images).
+class SpriteTarget {
+  public:
+    virtual ~SpriteTarget() = default;
+    virtual void SetAnimatedSprite(const std::string& path) = 0;
+};
+
+class SpriteRenderer final : public Renderer, public SpriteTarget {
+  public:
+    std::string sprite;  // resource path, "Sprites/Character/skin_00/idle_0"
+    bool flipX = false;
+    bool flipY = false;
+
+    void SetSprite(const std::string& path) { sprite = path; }
+    void SetColor(const Color& value) { color = value; }
+    void SetAnimatedSprite(const std::string& path) override { sprite = path; }
+    // Size of the picture in the object's local plane [m].
+    Vec2 WorldSize();
+    void Draw(Painter& painter, const Camera& camera) override;
+
+  private:
+    const Sprite* resolved = nullptr;
+    std::string resolvedPath;
+};
+
+// Triangles in the object's local x-y plane with a colour per vertex (vision fans, decals).
+class MeshRenderer final : public Renderer {
+  public:
+    std::vector<Vec3> vertices;  // [m], local
+    std::vector<Color> colors;   // one per vertex; missing entries are white
+    std::vector<int> indices;    // three per triangle
+
+    void SetMesh(std::vector<Vec3> points, std::vector<Color> pointColors, std::vector<int> tris);
+    void Draw(Painter& painter, const Camera& camera) override;
+};
+
+// A polyline with a width that changes along it and an optional texture repeated along its
+// length, which can scroll (the character's route).
+class LineRenderer final : public Renderer {
+  public:
+    std::vector<Vec3> positions;  // [m], world space unless useWorldSpace is false
+    bool useWorldSpace = true;
+    float startWidth = 0.2f;  // [m]
+    float endWidth = 0.2f;    // [m]
+    // Width keys (t along the line in [0, 1], width [m]); when set they replace start/end.
+    std::vector<Vec2> widthCurve;
+    Color startColor{1, 1, 1, 1};
+    Color endColor{1, 1, 1, 1};
+    std::string texture;             // resource path of the repeated picture; empty draws flat
+    float textureTileLength = 0.5f;  // [m] of line per repeat of the texture
+    float textureOffset = 0;         // in repeats; animate it to scroll the texture
+
+    void SetPositions(std::vector<Vec3> points) { positions = std::move(points); }
+    float WidthAt(float t) const;
+    void Draw(Painter& painter, const Camera& camera) override;
+};
+
+// Text standing on the ground plane at the object's position, always upright on screen.
+class TextMesh final : public Renderer {
+  public:
+    std::string text;
+    float characterSize = 0.5f;  // [m] height of a line
+    int alignment = 1;           // 0 left, 1 centre, 2 right of the object's position
+    bool bold = true;
+
+    void Draw(Painter& painter, const Camera& camera) override;
+};
+
+// A simple burst of particles on the ground plane: they fly out from the object's position,
+// slow down, change colour and size over their life and vanish.
+class ParticleBurst final : public Renderer {
+  public:
+    int count = 20;           // particles per Play
+    float minSpeed = 1;       // [m/s]
+    float maxSpeed = 3;       // [m/s]
+    float lifetime = 0.6f;    // [s]
+    float drag = 2;           // [1/s] speed lost per second, as a fraction
+    float startSize = 0.25f;  // [m]
+    float endSize = 0.05f;    // [m]
+    Color startColor{1, 1, 1, 1};
+    Color endColor{1, 1, 1, 0};
+    std::string sprite = "Sprites/Fx/dot";
+    bool playOnEnable = false;
+    int seed = 1;
+
+    void Play();
+    // Emits `n` particles now.
+    void Emit(int n);
+    bool isPlaying() const { return !particles.empty(); }
+    int aliveCount() const { return static_cast<int>(particles.size()); }
+
+    void OnEnable() override;
+    void Update() override;
+    void Draw(Painter& painter, const Camera& camera) override;
+
+  private:
+    struct Particle {
+        Vec3 position;
+        Vec3 velocity;
+        float age = 0;
+    };
+    std::vector<Particle> particles;
+    Random random;
+    bool seeded = false;
+};
+
+// The fog: a dark layer over the level with a round clear hole centred on the object.
+class ViewMask final : public Renderer {
+  public:
+    float radius = 3;       // [m] of the clear hole; 0 hides everything
+    float softness = 0.6f;  // [m] width of the hole's soft edge
+    Color maskColor{0.05f, 0.04f, 0.1f, 0.92f};
+
+    ViewMask() { order = 1000; }
+    void SetRadius(float value) { radius = value < 0 ? 0 : value; }
+    void Draw(Painter& painter, const Camera& camera) override;
+};
+
+// ------------------------------------------------------------------------------- animation
+
+enum class AnimatorParameterType { Float, Int, Bool, Trigger };
+enum class AnimatorConditionMode { If, IfNot, Greater, Less, Equals, NotEqual };
+
+struct AnimatorParameter {
+    std::string name;
+    AnimatorParameterType kind = AnimatorParameterType::Float;  // ("type" names components)
+    float defaultValue = 0;
+};
+
+// One state: a clip of sprite frames.
+struct AnimatorState {
+    std::string name;
+    std::vector<std::string> frames;  // sprite resource paths
+    float framesPerSecond = 10;
+    bool loop = true;
+    float speed = 1;
+};
+
+struct AnimatorCondition {
+    std::string parameter;
+    AnimatorConditionMode mode = AnimatorConditionMode::If;
+    float threshold = 0;
+};
+
+// From `from` (a state name, or "Any" for every state) to `to` when every condition holds;
+// with hasExitTime, only once the state has played `exitTime` of its length (1 = once).
+struct AnimatorTransition {
+    std::string from;
+    std::string to;
+    std::vector<AnimatorCondition> conditions;
+    bool hasExitTime = false;
+    float exitTime = 1;
+};
+
+// An animation set: states, parameters and transitions. A data asset loaded by resource path
+// ({"asset": "Animators/Character/skin_00"}) and shared by every Animator that uses it.
+class AnimatorController final : public Component {
+  public:
+    std::string defaultState;
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorState> states;
+    std::vector<AnimatorTransition> transitions;
+
+    const AnimatorState* FindState(const std::string& name) const;
+};
+
+// Plays an AnimatorController's states on the SpriteTarget of its object (a SpriteRenderer or
+// a UI Image), changing state when a transition's conditions hold.
+class Animator final : public Component {
+  public:
+    Ref<AnimatorController> controller;
+    float speed = 1;
+
+    void SetController(AnimatorController* value);
+    void SetFloat(const std::string& name, float value);
+    void SetInteger(const std::string& name, int value);
+    void SetBool(const std::string& name, bool value);
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    float GetFloat(const std::string& name) const;
+    int GetInteger(const std::string& name) const;
+    bool GetBool(const std::string& name) const;
+    // Jumps to a state by name; false (and a warning) when the controller has no such state.
+    bool Play(const std::string& state, float normalizedTime = 0);
+    const std::string& currentState() const { return stateName; }
+    // Time in the current state as a fraction of its length (grows past 1 while looping).
+    float normalizedTime() const;
+    // The frame shown now.
+    const std::string& currentFrame() const { return frameShown; }
+
+    void Start() override;
+    void Update() override;
+    // Advances the animation by `dt` seconds (Update passes the frame time).
+    void Advance(float dt);
+
+  private:
+    void EnsureParameters();
+    bool ConditionsHold(const AnimatorTransition& t) const;
+    void Enter(const std::string& state, float normalizedTime);
+    void ShowFrame();
+
+    struct Value {
+        std::string name;
+        AnimatorParameterType type;
+        float value;
+    };
+    std::vector<Value> values;
+    const AnimatorController* boundController = nullptr;
+    std::string stateName;
+    std::string frameShown;
+    float stateTime = 0;  // [s]
+    Value* Find(const std::string& name);
+    const Value* Find(const std::string& name) const;
+};
+
+// Registers the module's components and records with the template loader. Runs on first use
+// of the RenderSystem; call it directly before loading templates without one.
+void RegisterRenderTypes();
+
+}  // namespace engine

@@ -1,0 +1,370 @@
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/render/Render.h"
+
+namespace engine {
+
+namespace {
+
+// The world's render system; `create` false only finds it (a world being torn down may
+// already have destroyed its systems).
+RenderSystem* SystemOf(const Component& c, bool create = true) {
+    World* w = c.gameObject().world();
+    if (w == nullptr) {
+        return nullptr;
+    }
+    return create ? &w->GetSystem<RenderSystem>() : w->FindSystem<RenderSystem>();
+}
+
+Color Multiply(const Color& a, const Color& b) {
+    return a * b;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------- Camera
+
+Vec2 Camera::ScreenSize() const {
+    RenderSystem* s = SystemOf(*this);
+    return s != nullptr ? s->ScreenSize() : Vec2(540, 960);
+}
+
+float Camera::PixelsPerUnit() const {
+    return ScreenSize().y / (2.0f * std::max(orthographicSize, 1e-3f));
+}
+
+Vec2 Camera::WorldToScreenPoint(const Vec3& p) const {
+    Vec2 screen = ScreenSize();
+    Vec3 c = transform().position();
+    float k = PixelsPerUnit();
+    return {screen.x * 0.5f + (p.x - c.x) * k, screen.y * 0.5f - (p.z - c.z) * k};
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec2 s) const {
+    Vec2 screen = ScreenSize();
+    Vec3 c = transform().position();
+    float k = PixelsPerUnit();
+    return {c.x + (s.x - screen.x * 0.5f) / k, 0.0f, c.z - (s.y - screen.y * 0.5f) / k};
+}
+
+void Camera::ScreenPointToRay(Vec2 screen, Vec3& origin, Vec3& direction) const {
+    origin = ScreenToWorldPoint(screen);
+    origin.y = std::max(transform().position().y, 100.0f);
+    direction = {0, -1, 0};
+}
+
+void Camera::OnEnable() {
+    if (RenderSystem* s = SystemOf(*this)) {
+        s->Register(this);
+    }
+}
+
+void Camera::OnDisable() {
+    if (RenderSystem* s = SystemOf(*this, false)) {
+        s->Unregister(this);
+    }
+}
+
+// ------------------------------------------------------------------------------- Renderer
+
+void Renderer::OnEnable() {
+    if (RenderSystem* s = SystemOf(*this)) {
+        s->Register(this);
+    }
+}
+
+void Renderer::OnDisable() {
+    if (RenderSystem* s = SystemOf(*this, false)) {
+        s->Unregister(this);
+    }
+}
+
+Vec2 Renderer::ToScreen(const Camera& camera, const Vec3& local) const {
+    return camera.WorldToScreenPoint(transform().TransformPoint(local));
+}
+
+// ------------------------------------------------------------------------------- SpriteRenderer
+
+Vec2 SpriteRenderer::WorldSize() {
+    if (resolved == nullptr || resolvedPath != sprite) {
+        RenderSystem* s = SystemOf(*this);
+        resolved = s != nullptr ? s->LoadSprite(sprite) : nullptr;
+        resolvedPath = sprite;
+    }
+    if (resolved == nullptr) {
+        return {0, 0};
+    }
+    float ppu = std::max(resolved->pixelsPerUnit, 1e-3f);
+    return {static_cast<float>(resolved->width) / ppu, static_cast<float>(resolved->height) / ppu};
+}
+
+void SpriteRenderer::Draw(Painter& painter, const Camera& camera) {
+    Vec2 size = WorldSize();
+    if (resolved == nullptr || color.a <= 0) {
+        return;
+    }
+    // Local plane: x right, y up; the pivot is measured from the picture's top-left.
+    float left = -resolved->pivot.x * size.x;
+    float right = left + size.x;
+    float top = resolved->pivot.y * size.y;
+    float bottom = top - size.y;
+    Vec2 corners[4] = {ToScreen(camera, {left, top, 0}), ToScreen(camera, {right, top, 0}),
+                       ToScreen(camera, {right, bottom, 0}), ToScreen(camera, {left, bottom, 0})};
+    Vec4 uv(flipX ? 1.0f : 0.0f, flipY ? 1.0f : 0.0f, flipX ? 0.0f : 1.0f, flipY ? 0.0f : 1.0f);
+    painter.Quad(resolved, corners, uv, color);
+}
+
+// ------------------------------------------------------------------------------- MeshRenderer
+
+void MeshRenderer::SetMesh(std::vector<Vec3> points, std::vector<Color> pointColors,
+                           std::vector<int> tris) {
+    vertices = std::move(points);
+    colors = std::move(pointColors);
+    indices = std::move(tris);
+}
+
+void MeshRenderer::Draw(Painter& painter, const Camera& camera) {
+    if (vertices.empty() || indices.size() < 3) {
+        return;
+    }
+    std::vector<Vertex> out(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        out[i].position = ToScreen(camera, vertices[i]);
+        out[i].color = Multiply(i < colors.size() ? colors[i] : Color(1), color);
+    }
+    std::vector<int> valid;
+    valid.reserve(indices.size());
+    int n = static_cast<int>(vertices.size());
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (indices[i] >= 0 && indices[i] < n && indices[i + 1] >= 0 && indices[i + 1] < n &&
+            indices[i + 2] >= 0 && indices[i + 2] < n) {
+            valid.insert(valid.end(), {indices[i], indices[i + 1], indices[i + 2]});
+        }
+    }
+    painter.Triangles(nullptr, out, valid);
+}
+
+// ------------------------------------------------------------------------------- LineRenderer
+
+float LineRenderer::WidthAt(float t) const {
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (widthCurve.empty()) {
+        return startWidth + (endWidth - startWidth) * t;
+    }
+    if (t <= widthCurve.front().x) {
+        return widthCurve.front().y;
+    }
+    for (size_t i = 1; i < widthCurve.size(); ++i) {
+        if (t <= widthCurve[i].x) {
+            const Vec2& a = widthCurve[i - 1];
+            const Vec2& b = widthCurve[i];
+            float f = b.x > a.x ? (t - a.x) / (b.x - a.x) : 1.0f;
+            return a.y + (b.y - a.y) * f;
+        }
+    }
+    return widthCurve.back().y;
+}
+
+void LineRenderer::Draw(Painter& painter, const Camera& camera) {
+    if (positions.size() < 2) {
+        return;
+    }
+    // Work on the ground plane (x, z).
+    std::vector<Vec2> pts;
+    pts.reserve(positions.size());
+    for (const Vec3& p : positions) {
+        Vec3 w = useWorldSpace ? p : transform().TransformPoint(p);
+        if (pts.empty() || glm::distance(pts.back(), Vec2(w.x, w.z)) > 1e-5f) {
+            pts.emplace_back(w.x, w.z);
+        }
+    }
+    if (pts.size() < 2) {
+        return;
+    }
+    std::vector<float> along(pts.size(), 0.0f);
+    for (size_t i = 1; i < pts.size(); ++i) {
+        along[i] = along[i - 1] + glm::distance(pts[i - 1], pts[i]);
+    }
+    float total = along.back();
+    // Mitred offsets at every point, limited so sharp turns do not spike.
+    std::vector<Vec2> side(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        Vec2 dirIn = i > 0 ? glm::normalize(pts[i] - pts[i - 1]) : glm::normalize(pts[1] - pts[0]);
+        Vec2 dirOut = i + 1 < pts.size() ? glm::normalize(pts[i + 1] - pts[i]) : dirIn;
+        Vec2 nIn(-dirIn.y, dirIn.x);
+        Vec2 nOut(-dirOut.y, dirOut.x);
+        Vec2 miter = nIn + nOut;
+        float len = glm::length(miter);
+        miter = len > 1e-4f ? miter / len : nIn;
+        float scale = 1.0f / std::max(glm::dot(miter, nIn), 0.5f);
+        side[i] = miter * scale;
+    }
+    const Sprite* tex = texture.empty() ? nullptr : painter.renderSystem().LoadSprite(texture);
+    float tile = std::max(textureTileLength, 1e-3f);
+    std::vector<Vertex> verts;
+    std::vector<int> tris;
+    auto emit = [&](size_t seg, float s0, float s1) {
+        // A piece of segment `seg` between distances s0 and s1 along the whole line.
+        float segLen = along[seg + 1] - along[seg];
+        auto corner = [&](float s, float sign) {
+            float f = segLen > 0 ? (s - along[seg]) / segLen : 0.0f;
+            Vec2 centre = pts[seg] + (pts[seg + 1] - pts[seg]) * f;
+            Vec2 offset = side[seg] + (side[seg + 1] - side[seg]) * f;
+            float width = WidthAt(total > 0 ? s / total : 0.0f);
+            Vec2 g = centre + offset * (0.5f * width * sign);
+            return camera.WorldToScreenPoint({g.x, 0, g.y});
+        };
+        auto tint = [&](float s) {
+            float t = total > 0 ? s / total : 0.0f;
+            return Multiply(startColor + (endColor - startColor) * t, color);
+        };
+        float q0 = s0 / tile + textureOffset;
+        float base = std::floor(q0 + 1e-5f);
+        float u0 = tex != nullptr ? q0 - base : 0.0f;
+        float u1 = tex != nullptr ? s1 / tile + textureOffset - base : 1.0f;
+        int first = static_cast<int>(verts.size());
+        verts.push_back({corner(s0, 1), tint(s0), {u0, 0}});
+        verts.push_back({corner(s1, 1), tint(s1), {u1, 0}});
+        verts.push_back({corner(s1, -1), tint(s1), {u1, 1}});
+        verts.push_back({corner(s0, -1), tint(s0), {u0, 1}});
+        tris.insert(tris.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    };
+    for (size_t seg = 0; seg + 1 < pts.size(); ++seg) {
+        float s = along[seg];
+        float end = along[seg + 1];
+        if (tex == nullptr) {
+            emit(seg, s, end);
+            continue;
+        }
+        // Cut the segment where the repeated texture starts a new tile, so every piece maps
+        // to one copy of the picture (SDL clamps texture coordinates to the picture).
+        while (s < end - 1e-5f) {
+            float q = s / tile + textureOffset;
+            float nextTile = (std::floor(q + 1e-5f) + 1.0f - textureOffset) * tile;
+            float stop = std::min(end, nextTile);
+            emit(seg, s, stop);
+            s = stop;
+        }
+    }
+    painter.Triangles(tex, verts, tris);
+}
+
+// ------------------------------------------------------------------------------- TextMesh
+
+void TextMesh::Draw(Painter& painter, const Camera& camera) {
+    if (text.empty() || color.a <= 0) {
+        return;
+    }
+    int pixels = std::max(1, static_cast<int>(std::lround(characterSize * camera.PixelsPerUnit())));
+    Vec2 size = painter.MeasureText(text, pixels, bold);
+    Vec2 at = ToScreen(camera, {0, 0, 0});
+    float x = alignment == 0 ? at.x : alignment == 2 ? at.x - size.x : at.x - size.x * 0.5f;
+    painter.Text(text, pixels, bold, color, {x, at.y - size.y * 0.5f});
+}
+
+// ------------------------------------------------------------------------------- ParticleBurst
+
+void ParticleBurst::Play() {
+    Emit(count);
+}
+
+void ParticleBurst::Emit(int n) {
+    if (!seeded) {
+        random.Seed(static_cast<std::uint64_t>(seed));
+        seeded = true;
+    }
+    Vec3 origin = transform().position();
+    for (int i = 0; i < n; ++i) {
+        float angle = random.Range(0.0f, 2.0f * std::numbers::pi_v<float>);
+        float speed = random.Range(std::min(minSpeed, maxSpeed), std::max(minSpeed, maxSpeed));
+        particles.push_back({origin, Vec3(std::cos(angle), 0, std::sin(angle)) * speed, 0.0f});
+    }
+}
+
+void ParticleBurst::OnEnable() {
+    Renderer::OnEnable();
+    if (playOnEnable) {
+        Play();
+    }
+}
+
+void ParticleBurst::Update() {
+    float dt = Time::deltaTime();
+    float keep = std::max(0.0f, 1.0f - drag * dt);
+    for (Particle& p : particles) {
+        p.age += dt;
+        p.position += p.velocity * dt;
+        p.velocity *= keep;
+    }
+    std::erase_if(particles, [this](const Particle& p) { return p.age >= lifetime; });
+}
+
+void ParticleBurst::Draw(Painter& painter, const Camera& camera) {
+    if (particles.empty()) {
+        return;
+    }
+    const Sprite* tex = painter.renderSystem().LoadSprite(sprite);
+    float k = camera.PixelsPerUnit();
+    std::vector<Vertex> verts;
+    std::vector<int> tris;
+    verts.reserve(particles.size() * 4);
+    for (const Particle& p : particles) {
+        float t = lifetime > 0 ? std::clamp(p.age / lifetime, 0.0f, 1.0f) : 1.0f;
+        float half = 0.5f * (startSize + (endSize - startSize) * t) * k;
+        Color c = Multiply(startColor + (endColor - startColor) * t, color);
+        Vec2 s = camera.WorldToScreenPoint(p.position);
+        int first = static_cast<int>(verts.size());
+        verts.push_back({s + Vec2(-half, -half), c, {0, 0}});
+        verts.push_back({s + Vec2(half, -half), c, {1, 0}});
+        verts.push_back({s + Vec2(half, half), c, {1, 1}});
+        verts.push_back({s + Vec2(-half, half), c, {0, 1}});
+        tris.insert(tris.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+    }
+    painter.Triangles(tex, verts, tris);
+}
+
+// ------------------------------------------------------------------------------- ViewMask
+
+void ViewMask::Draw(Painter& painter, const Camera& camera) {
+    Vec2 screen = painter.ScreenSize();
+    Color solid = Multiply(maskColor, color);
+    if (radius <= 0) {
+        Vec2 corners[4] = {{0, 0}, {screen.x, 0}, screen, {0, screen.y}};
+        painter.Quad(nullptr, corners, Vec4(0, 0, 1, 1), solid);
+        return;
+    }
+    float k = camera.PixelsPerUnit();
+    Vec2 centre = camera.WorldToScreenPoint(transform().position());
+    float inner = radius * k;
+    float soft = std::max(softness, 0.0f) * k;
+    // Far enough to cover the screen from wherever the hole is.
+    float outer = glm::length(screen) + glm::length(centre - screen * 0.5f) + inner + soft;
+    Color clear = solid;
+    clear.a = 0;
+    constexpr int kSegments = 72;
+    std::vector<Vertex> verts;
+    std::vector<int> tris;
+    verts.reserve(kSegments * 3);
+    for (int i = 0; i < kSegments; ++i) {
+        float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kSegments;
+        Vec2 d(std::cos(a), std::sin(a));
+        verts.push_back({centre + d * inner, clear, {}});
+        verts.push_back({centre + d * (inner + soft), solid, {}});
+        verts.push_back({centre + d * outer, solid, {}});
+    }
+    for (int i = 0; i < kSegments; ++i) {
+        int a = i * 3;
+        int b = ((i + 1) % kSegments) * 3;
+        for (int ring = 0; ring < 2; ++ring) {
+            tris.insert(tris.end(),
+                        {a + ring, b + ring, b + ring + 1, a + ring, b + ring + 1, a + ring + 1});
+        }
+    }
+    painter.Triangles(nullptr, verts, tris);
+}
+
+}  // namespace engine

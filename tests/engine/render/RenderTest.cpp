@@ -1,0 +1,267 @@
+#include <SDL_image.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+
+#include "engine/log/Log.h"
+#include "engine/render/Render.h"
+#include "tests/support/WorldFixture.h"
+
+namespace engine {
+namespace {
+
+// A 100 x 100 offscreen screen with a camera at the origin showing 10 m top to bottom, so one
+// metre is ten pixels and world (x, z) lands on pixel (50 + 10 x, 50 - 10 z).
+class RenderTest : public testing::WorldFixture {
+  protected:
+    RenderTest() {
+        render().Init({RenderBackend::Offscreen, 100, 100});
+        auto* cam = world().CreateObject("Camera")->AddComponent<Camera>();
+        cam->orthographicSize = 5;
+        cam->backgroundColor = {0, 0, 0, 1};
+        camera = cam;
+    }
+    RenderSystem& render() { return world().GetSystem<RenderSystem>(); }
+
+    uint32_t Pixel(int x, int y) { return render().PixelAt(x, y); }
+    static uint32_t Rgb(uint32_t rgba) { return rgba >> 8; }
+    bool IsBackground(int x, int y) { return Rgb(Pixel(x, y)) == 0; }
+
+    MeshRenderer* Square(Vec3 at, float half, Color color, int order = 0) {
+        auto* go = world().CreateObject("Square");
+        go->transform().SetPosition(at);
+        go->transform().SetLocalEulerAngles({90, 0, 0});
+        auto* mesh = go->AddComponent<MeshRenderer>();
+        mesh->SetMesh({{-half, half, 0}, {half, half, 0}, {half, -half, 0}, {-half, -half, 0}},
+                      {color, color, color, color}, {0, 1, 2, 0, 2, 3});
+        mesh->order = order;
+        return mesh;
+    }
+
+    Camera* camera = nullptr;
+};
+
+TEST_F(RenderTest, CameraMapsTheGroundPlaneToTheScreenAndBack) {
+    camera->transform().SetPosition({3, 10, -2});
+    const Vec2 cases[] = {{0, 0}, {50, 50}, {99, 12}, {7.5f, 80}};
+    for (Vec2 screen : cases) {
+        Vec3 w = camera->ScreenToWorldPoint(screen);
+        Vec2 back = camera->WorldToScreenPoint(w);
+        EXPECT_NEAR(back.x, screen.x, 1e-3f);
+        EXPECT_NEAR(back.y, screen.y, 1e-3f);
+    }
+    Vec2 centre = camera->WorldToScreenPoint({3, 0, -2});
+    EXPECT_NEAR(centre.x, 50, 1e-4f);
+    EXPECT_NEAR(centre.y, 50, 1e-4f);
+    Vec2 upRight = camera->WorldToScreenPoint({4, 0, -1});
+    EXPECT_NEAR(upRight.x, 60, 1e-4f) << "world x points right";
+    EXPECT_NEAR(upRight.y, 40, 1e-4f) << "world z points up the screen";
+    Vec3 origin;
+    Vec3 direction;
+    camera->ScreenPointToRay({60, 40}, origin, direction);
+    EXPECT_NEAR(origin.x, 4, 1e-4f);
+    EXPECT_NEAR(origin.z, -1, 1e-4f);
+    EXPECT_GT(origin.y, 0);
+    EXPECT_EQ(direction, Vec3(0, -1, 0));
+}
+
+TEST_F(RenderTest, SpriteLyingOnTheGroundIsDrawnWhereItsObjectIs) {
+    auto* go = world().CreateObject("Tile");
+    go->transform().SetPosition({2, 0, 1});
+    go->transform().SetLocalEulerAngles({90, 0, 0});
+    auto* sprite = go->AddComponent<SpriteRenderer>();
+    sprite->sprite = "Sprites/Tiles/floor_0";  // 128 px at 128 px per metre: 1 m
+    Step();
+    EXPECT_FALSE(IsBackground(70, 40)) << "the tile's centre";
+    EXPECT_FALSE(IsBackground(66, 36));
+    EXPECT_TRUE(IsBackground(80, 40)) << "beyond the tile's half metre";
+    EXPECT_TRUE(IsBackground(30, 60));
+
+    sprite->color = {1, 0, 0, 1};
+    Step();
+    uint32_t tinted = Pixel(70, 40);
+    EXPECT_EQ((tinted >> 8) & 0xff, 0u) << "a red tint removes green";
+    EXPECT_GT(tinted >> 24, 100u);
+
+    // A sprite standing upright is seen edge-on from above and covers nothing.
+    go->transform().SetLocalEulerAngles({0, 0, 0});
+    Step();
+    EXPECT_TRUE(IsBackground(70, 36));
+}
+
+TEST_F(RenderTest, DrawOrderPutsHigherOrdersOnTop) {
+    Square({0, 0, 0}, 1, {1, 0, 0, 1}, 5);
+    Square({0, 0, 0}, 1, {0, 0, 1, 1}, 2);
+    Step();
+    EXPECT_EQ(Rgb(Pixel(50, 50)), 0xff0000u) << "order 5 covers order 2 although created first";
+}
+
+TEST_F(RenderTest, VisionFanClippedByAWallStopsAtTheWall) {
+    // A fan from the origin towards +x whose rays are cut where they meet a wall at x = 2,
+    // as the field of view builds it.
+    auto* go = world().CreateObject("Fan");
+    go->transform().SetLocalEulerAngles({90, 0, 0});
+    auto* fan = go->AddComponent<MeshRenderer>();
+    std::vector<Vec3> points = {{0, 0, 0}};
+    std::vector<Color> colors = {{1, 1, 0, 1}};
+    std::vector<int> tris;
+    const float wallX = 2;
+    const float viewRadius = 4;
+    for (int i = 0; i <= 60; ++i) {
+        float a = glm::radians(-30.0f + i);
+        Vec2 dir(std::cos(a), std::sin(a));
+        float reach = std::min(viewRadius, wallX / dir.x);
+        points.push_back({dir.x * reach, dir.y * reach, 0});
+        colors.push_back({1, 1, 0, 1});
+        if (i > 0) {
+            tris.insert(tris.end(), {0, i, i + 1});
+        }
+    }
+    fan->SetMesh(points, colors, tris);
+    Square({2.5f, 0, 0}, 0.4f, {0.3f, 0.3f, 0.3f, 1}, -1);  // the wall, under the fan
+    Step();
+    EXPECT_EQ(Rgb(Pixel(65, 50)), 0xffff00u) << "the fan before the wall";
+    EXPECT_EQ(Rgb(Pixel(76, 50)), 0x4d4d4du) << "the wall shows: the fan stops at x = 2";
+    EXPECT_TRUE(IsBackground(85, 50)) << "nothing behind the wall";
+    EXPECT_TRUE(IsBackground(40, 50)) << "nothing behind the guard";
+}
+
+TEST_F(RenderTest, FogCoversTheLevelExceptARoundHoleThatCanShrink) {
+    Square({0, 0, 0}, 5, {1, 1, 1, 1}, 0);
+    auto* holeObject = world().CreateObject("Fog");
+    holeObject->transform().SetPosition({1, 0, 0});
+    auto* fog = holeObject->AddComponent<ViewMask>();
+    fog->radius = 2;
+    fog->softness = 0.5f;
+    fog->maskColor = {0, 0, 0, 1};
+    Step();
+    EXPECT_EQ(Rgb(Pixel(60, 50)), 0xffffffu) << "clear in the hole's centre";
+    EXPECT_EQ(Rgb(Pixel(74, 50)), 0xffffffu) << "clear inside the radius";
+    EXPECT_EQ(Rgb(Pixel(90, 50)), 0u) << "dark outside";
+    EXPECT_EQ(Rgb(Pixel(5, 5)), 0u);
+    uint32_t edge = Rgb(Pixel(60 + 22, 50)) & 0xff;
+    EXPECT_GT(edge, 0u) << "the edge is soft";
+    EXPECT_LT(edge, 255u);
+
+    fog->SetRadius(0.5f);
+    Step();
+    EXPECT_EQ(Rgb(Pixel(74, 50)), 0u) << "the shrunk hole no longer reaches";
+    EXPECT_EQ(Rgb(Pixel(60, 50)), 0xffffffu);
+    fog->SetRadius(0);
+    Step();
+    EXPECT_EQ(Rgb(Pixel(60, 50)), 0u) << "radius 0 hides everything";
+}
+
+TEST_F(RenderTest, RouteLineDrawsDashesThatScroll) {
+    auto* go = world().CreateObject("Route");
+    auto* line = go->AddComponent<LineRenderer>();
+    line->SetPositions({{-4, 0, 0}, {0, 0, 0}, {4, 0, 0}});
+    line->startWidth = line->endWidth = 0.6f;
+    line->texture = "Sprites/Route/dash";
+    line->textureTileLength = 1.0f;
+    line->startColor = line->endColor = {0, 1, 0, 1};
+    Step();
+    auto covered = [&] {
+        std::string row;
+        for (int x = 12; x < 88; ++x) {
+            row += IsBackground(x, 50) ? '.' : '#';
+        }
+        return row;
+    };
+    std::string first = covered();
+    size_t dashes = 0;
+    for (size_t i = 1; i < first.size(); ++i) {
+        dashes += first[i] == '#' && first[i - 1] == '.';
+    }
+    EXPECT_GE(dashes, 6u) << first;
+    EXPECT_EQ(Rgb(Pixel(50, 44)), 0u) << "the line is 0.6 m wide";
+    line->textureOffset = 0.5f;
+    Step();
+    EXPECT_NE(covered(), first) << "scrolling moves the dashes";
+
+    line->texture.clear();
+    Step();
+    EXPECT_EQ(covered(), std::string(first.size(), '#')) << "without a texture the line is solid";
+    EXPECT_NEAR(line->WidthAt(0.5f), 0.6f, 1e-6f);
+    line->widthCurve = {{0, 0.2f}, {1, 1.0f}};
+    EXPECT_NEAR(line->WidthAt(0.5f), 0.6f, 1e-6f);
+    EXPECT_NEAR(line->WidthAt(2.0f), 1.0f, 1e-6f);
+}
+
+TEST_F(RenderTest, MissingSpriteLogsOnceAndDrawsAPlaceholder) {
+    LogCapture capture;
+    auto* go = world().CreateObject("Broken");
+    go->transform().SetLocalEulerAngles({90, 0, 0});
+    go->AddComponent<SpriteRenderer>()->sprite = "Sprites/NoSuchPicture";
+    Step(3);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Sprites/NoSuchPicture"));
+    EXPECT_FALSE(IsBackground(50, 50)) << "the placeholder is visible";
+    const Sprite* s = render().LoadSprite("Sprites/NoSuchPicture");
+    EXPECT_TRUE(s->isPlaceholder);
+    EXPECT_EQ(render().LoadSprite("Sprites/../../etc/passwd")->isPlaceholder, true)
+        << "paths leaving the resource folder are refused";
+}
+
+TEST_F(RenderTest, ParticleBurstFliesOutAndFades) {
+    auto* go = world().CreateObject("Burst");
+    auto* burst = go->AddComponent<ParticleBurst>();
+    burst->count = 12;
+    burst->lifetime = 0.5f;
+    burst->startColor = {1, 0, 0, 1};
+    burst->sprite = "Sprites/Fx/dot";
+    burst->Play();
+    Step();
+    EXPECT_EQ(burst->aliveCount(), 12);
+    StepSeconds(0.6);
+    EXPECT_EQ(burst->aliveCount(), 0);
+    EXPECT_FALSE(burst->isPlaying());
+}
+
+TEST_F(RenderTest, WorldTextIsDrawnCentredOnItsObject) {
+    auto* go = world().CreateObject("Label");
+    auto* label = go->AddComponent<TextMesh>();
+    label->text = "+25";
+    label->characterSize = 2;
+    label->color = {1, 1, 1, 1};
+    Step();
+    int lit = 0;
+    for (int x = 30; x < 70; ++x) {
+        lit += IsBackground(x, 50) ? 0 : 1;
+    }
+    EXPECT_GT(lit, 4) << "letters cross the middle row";
+    EXPECT_TRUE(IsBackground(5, 50));
+}
+
+TEST_F(RenderTest, ScreenshotSavesTheDrawnFrame) {
+    Square({0, 0, 0}, 1, {0, 1, 0, 1});
+    Step();
+    std::string file = (std::filesystem::temp_directory_path() /
+                        ("render_shot_" + std::to_string(getpid()) + ".png"))
+                           .string();
+    ASSERT_TRUE(render().SaveScreenshot(file));
+    SDL_Surface* shot = IMG_Load(file.c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 100);
+    EXPECT_EQ(shot->h, 100);
+    SDL_FreeSurface(shot);
+    std::filesystem::remove(file);
+}
+
+TEST(RenderHeadlessTest, HeadlessDrawsNothingAndRefusesScreenshots) {
+    World world(std::make_unique<VirtualClock>());
+    RenderSystem& render = world.GetSystem<RenderSystem>();
+    ASSERT_TRUE(render.Init({}));
+    auto* go = world.CreateObject("Tile");
+    go->AddComponent<SpriteRenderer>()->sprite = "Sprites/Tiles/floor_0";
+    world.CreateObject("Camera")->AddComponent<Camera>();
+    world.Step();
+    EXPECT_EQ(render.framesDrawn(), 1);
+    LogCapture capture;
+    EXPECT_FALSE(render.SaveScreenshot("/tmp/never.png"));
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+}
+
+}  // namespace
+}  // namespace engine
