@@ -37,6 +37,8 @@ class AnimatorTest : public testing::WorldFixture {
         animator = go->AddComponent<Animator>();
         animator->SetController(controller);
     }
+    // Templates must go while the object table still exists (not at program exit).
+    ~AnimatorTest() override { Resources::UnloadAll(); }
     AnimatorController* controller = nullptr;
     SpriteRenderer* sprite = nullptr;
     Animator* animator = nullptr;
