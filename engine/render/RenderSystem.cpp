@@ -559,8 +559,53 @@ void Painter::Triangles(const Sprite* sprite, const std::vector<Vertex>& vertice
                        static_cast<int>(indices.size()));
 }
 
-void Painter::Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv,
-                   const Color& color) {
+void Painter::Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv, const Color& color) {
+    SDL_Renderer* r = system.renderer;
+    if (r == nullptr) {
+        return;
+    }
+    // An upright (possibly mirrored) picture takes SDL's blitter, several times faster in the
+    // software renderer than two textured triangles; anything turned goes through geometry.
+    const float eps = 0.01f;
+    bool upright = std::abs(corners[0].y - corners[1].y) < eps &&
+                   std::abs(corners[3].y - corners[2].y) < eps &&
+                   std::abs(corners[0].x - corners[3].x) < eps &&
+                   std::abs(corners[1].x - corners[2].x) < eps;
+    if (sprite != nullptr && sprite->texture != nullptr && upright) {
+        float x0 = std::min(corners[0].x, corners[1].x);
+        float x1 = std::max(corners[0].x, corners[1].x);
+        float y0 = std::min(corners[0].y, corners[3].y);
+        float y1 = std::max(corners[0].y, corners[3].y);
+        if (x1 - x0 < eps || y1 - y0 < eps) {
+            return;
+        }
+        int flip = SDL_FLIP_NONE;
+        float u0 = uv.x;
+        float u1 = uv.z;
+        float v0 = uv.y;
+        float v1 = uv.w;
+        if ((corners[1].x < corners[0].x) != (u1 < u0)) {
+            flip |= SDL_FLIP_HORIZONTAL;
+        }
+        if ((corners[3].y < corners[0].y) != (v1 < v0)) {
+            flip |= SDL_FLIP_VERTICAL;
+        }
+        float w = static_cast<float>(sprite->width);
+        float h = static_cast<float>(sprite->height);
+        SDL_Rect src{static_cast<int>(std::lround(std::min(u0, u1) * w)),
+                     static_cast<int>(std::lround(std::min(v0, v1) * h)), 0, 0};
+        src.w = std::max(1, static_cast<int>(std::lround(std::max(u0, u1) * w)) - src.x);
+        src.h = std::max(1, static_cast<int>(std::lround(std::max(v0, v1) * h)) - src.y);
+        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_Color c = ToSdl(color);
+        SDL_SetTextureColorMod(sprite->texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(sprite->texture, c.a);
+        SDL_RenderCopyExF(r, sprite->texture, &src, &dst, 0.0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+        SDL_SetTextureColorMod(sprite->texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sprite->texture, 255);
+        return;
+    }
     std::vector<Vertex>& v = system.quadScratch;
     v.assign({{corners[0], color, {uv.x, uv.y}},
               {corners[1], color, {uv.z, uv.y}},
