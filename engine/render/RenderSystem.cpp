@@ -559,7 +559,8 @@ void Painter::Triangles(const Sprite* sprite, const std::vector<Vertex>& vertice
                        static_cast<int>(indices.size()));
 }
 
-void Painter::Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv, const Color& color) {
+void Painter::Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv,
+                   const Color& color) {
     SDL_Renderer* r = system.renderer;
     if (r == nullptr) {
         return;

@@ -12,11 +12,9 @@
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render_window_check OUT.png\n");
-        return 2;
-    }
+namespace {
+
+int Check(const char* file) {
     engine::World world(std::make_unique<engine::VirtualClock>());
     auto& render = world.GetSystem<engine::RenderSystem>();
     if (!render.Init({engine::RenderBackend::Window, 270, 480, "render check"})) {
@@ -44,10 +42,10 @@ int main(int argc, char** argv) {
         render.PumpEvents();
         world.Step();
     }
-    if (!render.SaveScreenshot(argv[1])) {
+    if (!render.SaveScreenshot(file)) {
         return 1;
     }
-    SDL_Surface* shot = IMG_Load(argv[1]);
+    SDL_Surface* shot = IMG_Load(file);
     if (shot == nullptr) {
         std::fprintf(stderr, "the screenshot cannot be read back: %s\n", IMG_GetError());
         return 1;
@@ -70,4 +68,16 @@ int main(int argc, char** argv) {
     std::printf("window %dx%d: top %06x middle %06x corner %06x -> %s\n", 270, 480, top, middle,
                 corner, ok ? "ok" : "wrong");
     return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: render_window_check OUT.png\n");
+        return 2;
+    }
+    int rc = Check(argv[1]);
+    SDL_Quit();
+    return rc;
 }
