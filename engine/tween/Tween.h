@@ -39,7 +39,8 @@ class TweenValue;
 }  // namespace detail
 
 // Restart: every loop starts again from the start value. Yoyo: odd loops play backwards (the
-// ease mirrored in time). Incremental: every loop adds the change again.
+// ease mirrored in time). Incremental: every loop adds the change again (a sequence has no
+// change of its own and restarts instead).
 enum class LoopType { Restart, Yoyo, Incremental };
 
 using TweenCallback = std::function<void()>;
