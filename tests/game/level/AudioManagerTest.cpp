@@ -56,19 +56,28 @@ class AudioManagerTest : public engine::testing::WorldFixture {
 
 struct Operation {
     const char* name;
-    void (AudioManager::*play)();
-    Ref<AudioSource> AudioManager::*source;
+    void (*play)(AudioManager&);
+    AudioSource* (*source)(AudioManager&);
 };
 const Operation kPlays[] = {
-    {"PlayBackgroundMusic", &AudioManager::PlayBackgroundMusic, &AudioManager::backgroundMusic},
-    {"TokenSound", &AudioManager::TokenSound, &AudioManager::tokenSound},
-    {"ScoreSound", &AudioManager::ScoreSound, &AudioManager::scoreSound},
-    {"DeathSound", &AudioManager::DeathSound, &AudioManager::deathSound},
-    {"ButtonClickSound", &AudioManager::ButtonClickSound, &AudioManager::buttonClickSound},
-    {"SkinSwitchSound", &AudioManager::SkinSwitchSound, &AudioManager::skinSwitchSound},
-    {"NotEnoughTokenSound", &AudioManager::NotEnoughTokenSound, &AudioManager::notEnoughTokenSound},
-    {"ClearedSound", &AudioManager::ClearedSound, &AudioManager::clearedSound},
-    {"ShootSound", &AudioManager::ShootSound, &AudioManager::shootSound},
+    {"PlayBackgroundMusic", [](AudioManager& m) { m.PlayBackgroundMusic(); },
+     [](AudioManager& m) { return m.backgroundMusic.Get(); }},
+    {"TokenSound", [](AudioManager& m) { m.TokenSound(); },
+     [](AudioManager& m) { return m.tokenSound.Get(); }},
+    {"ScoreSound", [](AudioManager& m) { m.ScoreSound(); },
+     [](AudioManager& m) { return m.scoreSound.Get(); }},
+    {"DeathSound", [](AudioManager& m) { m.DeathSound(); },
+     [](AudioManager& m) { return m.deathSound.Get(); }},
+    {"ButtonClickSound", [](AudioManager& m) { m.ButtonClickSound(); },
+     [](AudioManager& m) { return m.buttonClickSound.Get(); }},
+    {"SkinSwitchSound", [](AudioManager& m) { m.SkinSwitchSound(); },
+     [](AudioManager& m) { return m.skinSwitchSound.Get(); }},
+    {"NotEnoughTokenSound", [](AudioManager& m) { m.NotEnoughTokenSound(); },
+     [](AudioManager& m) { return m.notEnoughTokenSound.Get(); }},
+    {"ClearedSound", [](AudioManager& m) { m.ClearedSound(); },
+     [](AudioManager& m) { return m.clearedSound.Get(); }},
+    {"ShootSound", [](AudioManager& m) { m.ShootSound(); },
+     [](AudioManager& m) { return m.shootSound.Get(); }},
 };
 
 TEST_F(AudioManagerTest, TheAuthoredManagerHasEverySourceWithAClipThatLoads) {
@@ -89,10 +98,10 @@ TEST_F(AudioManagerTest, TheAuthoredManagerHasEverySourceWithAClipThatLoads) {
 TEST_F(AudioManagerTest, EveryOperationPlaysItsOwnSourceWithSoundOn) {
     ASSERT_NE(manager, nullptr);
     for (const Operation& op : kPlays) {
-        (manager->*op.play)();
-        EXPECT_TRUE((manager->*op.source)->isPlaying()) << op.name;
+        op.play(*manager);
+        EXPECT_TRUE(op.source(*manager)->isPlaying()) << op.name;
         EXPECT_EQ(Playing(), 1) << op.name << " plays its source and nothing else";
-        (manager->*op.source)->Stop();
+        op.source(*manager)->Stop();
     }
 }
 
@@ -101,8 +110,8 @@ TEST_F(AudioManagerTest, WithSoundOffNoOperationMakesASound) {
     SaveData::SetSound(false);
     const int objectsBefore = static_cast<int>(world().objects().size());
     for (const Operation& op : kPlays) {
-        (manager->*op.play)();
-        (manager->*op.play)();  // a second shot would otherwise make a copy
+        op.play(*manager);
+        op.play(*manager);  // a second shot would otherwise make a copy
         EXPECT_EQ(Playing(), 0) << op.name;
     }
     EXPECT_EQ(static_cast<int>(world().objects().size()), objectsBefore) << "no shot copies";
@@ -164,7 +173,7 @@ TEST(AudioManagerBareTest, AManagerMadeByInstanceWithoutSourcesStaysQuiet) {
     AudioManager* bare = AudioManager::Instance();  // no manager in the scene
     ASSERT_NE(bare, nullptr);
     for (const Operation& op : kPlays) {
-        (bare->*op.play)();
+        op.play(*bare);
     }
     bare->StopBackgroundMusic();
     EXPECT_TRUE(bare->gameObject().GetComponentsInChildren<AudioSource>().empty());
