@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/physics/Physics.h"
 
 namespace engine {
 class MeshRenderer;
@@ -113,6 +114,8 @@ class FieldOfView : public engine::Component {
     std::vector<engine::Vec3> vertices;
     std::vector<int> triangles;
     std::vector<ViewCastInfo> rays;
+    std::vector<engine::Vec2> directions;
+    std::vector<engine::physics::FanHit> hits;
 };
 
 }  // namespace game

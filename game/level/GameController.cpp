@@ -11,6 +11,7 @@
 #include "game/core/PoolManager.h"
 #include "game/data/SaveData.h"
 #include "game/level/LevelData.h"
+#include "game/level/LevelLayers.h"
 
 namespace game {
 
@@ -50,6 +51,7 @@ std::string GameController::LevelFileName(int mapNumber) {
 }
 
 void GameController::Start() {
+    SetLevelLayerCollisions();
     EventDispatcher::Instance()->AddListener<EventKey::OnHitEnemy>(this,
                                                                    &GameController::OnHitEnemy);
     EventDispatcher::Instance()->AddListener<EventKey::RetryLevel>(this, &GameController::OnRetry);
