@@ -8,6 +8,7 @@
 #include "engine/render/Render.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/core/PoolManager.h"
+#include "game/level/AudioManager.h"
 #include "game/level/FieldOfView.h"
 #include "game/level/GameController.h"
 #include "game/level/LevelPictures.h"
@@ -238,7 +239,9 @@ void Enemy::ShootPlayer() {
 
 engine::Coroutine Enemy::Shoot() {
     while (fieldOfView && fieldOfView->justSawPlayer) {
-        // Shot sound: the sound effects are played by the level's audio manager.
+        if (AudioManager* audio = AudioManager::Instance()) {
+            audio->ShootSound();
+        }
         engine::GameObject* prefab = bullet.Get();
         engine::Transform* muzzle = bulletTransform.Get();
         if (prefab != nullptr) {

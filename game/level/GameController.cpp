@@ -10,6 +10,7 @@
 #include "game/core/EventDispatcher.h"
 #include "game/core/PoolManager.h"
 #include "game/data/SaveData.h"
+#include "game/level/AudioManager.h"
 #include "game/level/LevelData.h"
 #include "game/level/LevelLayers.h"
 
@@ -52,6 +53,9 @@ std::string GameController::LevelFileName(int mapNumber) {
 
 void GameController::Start() {
     SetLevelLayerCollisions();
+    if (AudioManager* audio = AudioManager::Instance()) {
+        audio->PlayBackgroundMusic();
+    }
     EventDispatcher::Instance()->AddListener<EventKey::OnHitEnemy>(this,
                                                                    &GameController::OnHitEnemy);
     EventDispatcher::Instance()->AddListener<EventKey::RetryLevel>(this, &GameController::OnRetry);
@@ -127,6 +131,7 @@ void GameController::NextLevel() {
 
 void GameController::OnPlayerDie() {
     Pulse();
+    DeathSound();
     isStart = false;
     isFinish = true;
     StartCoroutine(EndLostLater());
@@ -144,6 +149,7 @@ void GameController::ResumeGame() {
 void GameController::OnHitEnemy() {
     ++enemyCount;
     Pulse();
+    DeathSound();
     // Exact equality: eliminations beyond the goal do not win the level a second time.
     if (enemyCount == enemyCondition) {
         isFinish = true;
@@ -158,6 +164,9 @@ void GameController::OnRetry() {
 }
 
 void GameController::WinLevel() {
+    if (AudioManager* audio = AudioManager::Instance()) {
+        audio->ClearedSound();
+    }
     const int unlocked = SaveData::LevelUnlocked();
     // Replaying an earlier level does not move the level reached.
     if (unlocked == currentLevel) {
@@ -177,6 +186,12 @@ void GameController::WinLevel() {
 void GameController::Pulse() {
     if (SaveData::Vibrate()) {
         engine::Platform::HapticPulse();
+    }
+}
+
+void GameController::DeathSound() {
+    if (AudioManager* audio = AudioManager::Instance()) {
+        audio->DeathSound();
     }
 }
 

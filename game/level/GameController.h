@@ -82,6 +82,7 @@ class GameController : public SingletonFreeAlive<GameController> {
     void OnRetry();
     void WinLevel();
     void Pulse();
+    void DeathSound();
     engine::Coroutine WinLater();
     engine::Coroutine EndLostLater();
     engine::Coroutine ActivateFogLater();

@@ -11,6 +11,7 @@
 #include "engine/tween/Shortcuts.h"
 #include "game/core/EventDispatcher.h"
 #include "game/data/SaveData.h"
+#include "game/level/AudioManager.h"
 #include "game/level/Enemy.h"
 #include "game/level/GameController.h"
 #include "game/level/LevelLayers.h"
@@ -401,6 +402,9 @@ void Player::DamagePlayer() {
             anim->SetEnabled(false);
         }
         ThrowOutTokens(controller->TempGemInLevel());
+        if (AudioManager* audio = AudioManager::Instance()) {
+            audio->DeathSound();
+        }
     }
     Tint(kRed);
 }
