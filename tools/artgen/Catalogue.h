@@ -36,7 +36,15 @@ struct Catalogue {
     std::vector<SpriteSpec> sprites;
     std::vector<AnimationSpec> animations;
     nlohmann::ordered_json skins = nlohmann::ordered_json::array();
+    // Templates written beside the pictures (name below the folder, without ".json").
+    std::vector<std::pair<std::string, nlohmann::ordered_json>> documents;
 };
+
+// An animation set the engine's Animator plays: "Idle" and "Walk" switched by the float
+// parameter "Velocity", plus extra looping states (the menu pose of a skin).
+nlohmann::ordered_json AnimatorTemplate(const std::string& name, const AnimationSpec& idle,
+                                        const AnimationSpec& walk,
+                                        const std::vector<std::string>& menuStates);
 
 void AddCharacterArt(Catalogue& catalogue);
 void AddGuardArt(Catalogue& catalogue);

@@ -119,13 +119,18 @@ void AddCharacterArt(Catalogue& catalogue) {
              }});
         catalogue.animations.push_back(walkAnim);
         catalogue.animations.push_back(idleAnim);
+        // The menu pose state is named after the skin's number counted from 1.
+        catalogue.documents.emplace_back(
+            folder + "/animator", AnimatorTemplate("skin_" + std::to_string(id), idleAnim, walkAnim,
+                                                   {"Char_UI_Aim " + std::to_string(id + 1)}));
         catalogue.skins.push_back({{"id", id},
                                    {"name", skins[id].name},
                                    {"icon", "Sprites/" + folder + "/icon"},
                                    {"sprite", "Sprites/" + folder + "/idle_0"},
                                    {"dead", "Sprites/" + folder + "/dead"},
                                    {"walk", "Sprites/" + folder + "/walk"},
-                                   {"idle", "Sprites/" + folder + "/idle"}});
+                                   {"idle", "Sprites/" + folder + "/idle"},
+                                   {"animator", "Sprites/" + folder + "/animator"}});
     }
 }
 

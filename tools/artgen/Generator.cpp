@@ -25,6 +25,41 @@ Catalogue BuildCatalogue() {
     return catalogue;
 }
 
+nlohmann::ordered_json AnimatorTemplate(const std::string& name, const AnimationSpec& idle,
+                                        const AnimationSpec& walk,
+                                        const std::vector<std::string>& menuStates) {
+    auto frames = [](const AnimationSpec& a) {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const std::string& f : a.frames) {
+            list.push_back("Sprites/" + f);
+        }
+        return list;
+    };
+    auto state = [&](const std::string& stateName, const AnimationSpec& a) {
+        return nlohmann::ordered_json{{"name", stateName},
+                                      {"frames", frames(a)},
+                                      {"framesPerSecond", a.framesPerSecond},
+                                      {"loop", a.loop}};
+    };
+    nlohmann::ordered_json states = {state("Idle", idle), state("Walk", walk)};
+    for (const std::string& menu : menuStates) {
+        states.push_back(state(menu, idle));
+    }
+    auto when = [](const char* mode) {
+        return nlohmann::ordered_json::array(
+            {{{"parameter", "Velocity"}, {"mode", mode}, {"threshold", 0.1}}});
+    };
+    nlohmann::ordered_json controller = {
+        {"type", "AnimatorController"},
+        {"defaultState", "Idle"},
+        {"parameters", {{{"name", "Velocity"}, {"kind", "Float"}}}},
+        {"states", states},
+        {"transitions",
+         {{{"from", "Idle"}, {"to", "Walk"}, {"conditions", when("Greater")}},
+          {{"from", "Walk"}, {"to", "Idle"}, {"conditions", when("Less")}}}}};
+    return {{"name", name}, {"components", {controller}}};
+}
+
 namespace {
 
 nlohmann::ordered_json Manifest(const Catalogue& catalogue, uint64_t seed) {
@@ -111,6 +146,17 @@ GenerateResult Generate(const fs::path& outDir, uint64_t seed) {
         }
         result.files.push_back(spec.name + ".png");
         previous.erase(spec.name + ".png");
+    }
+    for (const auto& [name, doc] : catalogue.documents) {
+        fs::path file = outDir / (name + ".json");
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        std::ofstream docOut(file);
+        docOut << doc.dump(1) << "\n";
+        if (!docOut) {
+            result.error = "cannot write " + file.string();
+            return result;
+        }
     }
     for (const std::string& stale : previous) {
         std::error_code ec;

@@ -50,6 +50,10 @@ void AddGuardArt(Catalogue& catalogue) {
                  DrawFigure(c, look, dead);
              }});
         catalogue.animations.push_back(anim);
+        // Guards stand on their first walk frame.
+        AnimationSpec stand{folder + "/stand", {anim.frames[0]}, 1, true};
+        catalogue.documents.emplace_back(folder + "/animator",
+                                         AnimatorTemplate(kind.name, stand, anim, {}));
     }
 }
 

@@ -114,3 +114,22 @@ TEST_F(AnimatorTest, ControllerWithADanglingStateNameFailsSoftly) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(AnimatorTest, GeneratedSkinAnimationSetWalksOnVelocityAndHasItsMenuPose) {
+    auto* set = Resources::Load<AnimatorController>("Sprites/Character/skin_03/animator");
+    ASSERT_NE(set, nullptr);
+    animator->SetController(set);
+    animator->Advance(0);
+    EXPECT_EQ(animator->currentState(), "Idle");
+    animator->SetFloat("Velocity", 2.5f);
+    animator->Advance(0.01f);
+    EXPECT_EQ(animator->currentState(), "Walk");
+    EXPECT_EQ(sprite->sprite, "Sprites/Character/skin_03/walk_0");
+    EXPECT_TRUE(animator->Play("Char_UI_Aim 4")) << "skin 3's menu pose is numbered from 1";
+}
+
+}  // namespace
+}  // namespace engine

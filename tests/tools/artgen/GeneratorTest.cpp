@@ -99,7 +99,11 @@ TEST(GeneratorTest, SameSeedGivesIdenticalFilesAndTheManifestNamesThemAll) {
         EXPECT_EQ(h, sprite["size"][1]) << file;
         EXPECT_TRUE(paths.insert(sprite["path"].get<std::string>()).second) << "duplicate " << file;
     }
-    EXPECT_EQ(paths.size() + 1, treeA.size()) << "every PNG written is in the manifest";
+    size_t pngs = 0;
+    for (const auto& [name, bytes] : treeA) {
+        pngs += name.ends_with(".png") ? 1 : 0;
+    }
+    EXPECT_EQ(paths.size(), pngs) << "every PNG written is in the manifest";
     for (const auto& anim : manifest["animations"]) {
         for (const auto& frame : anim["frames"]) {
             EXPECT_TRUE(paths.count(frame.get<std::string>()))
@@ -128,6 +132,21 @@ TEST(GeneratorTest, CatalogueHoldsEverySkinGuardAndIconTheGameUses) {
         EXPECT_TRUE(paths.count(skin["dead"].get<std::string>())) << skin["name"];
         EXPECT_TRUE(animations.count(skin["walk"].get<std::string>())) << skin["name"];
         EXPECT_TRUE(animations.count(skin["idle"].get<std::string>())) << skin["name"];
+        std::string animator =
+            skin["animator"].get<std::string>().substr(std::string("Sprites/").size());
+        std::ifstream in(dir.path / (animator + ".json"));
+        nlohmann::json controller = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(controller.is_discarded()) << animator;
+        std::set<std::string> states;
+        for (const auto& state : controller["components"][0]["states"]) {
+            states.insert(state["name"].get<std::string>());
+            for (const auto& frame : state["frames"]) {
+                EXPECT_TRUE(paths.count(frame.get<std::string>())) << animator << " " << frame;
+            }
+        }
+        int id = skin["id"].get<int>();
+        EXPECT_TRUE(states.count("Walk") && states.count("Idle")) << animator;
+        EXPECT_TRUE(states.count("Char_UI_Aim " + std::to_string(id + 1))) << animator;
     }
     EXPECT_EQ(skinNames.size(), manifest["skins"].size()) << "skin names are unique";
     for (const char* guard : {"guard", "guard_shield", "guard_bonus", "guard_tutorial"}) {
@@ -177,6 +196,12 @@ TEST(GeneratorTest, CommittedArtMatchesTheGenerator) {
         std::string have = Pixels(committed / file, w2, h2);
         EXPECT_TRUE(!have.empty() && want == have)
             << file << " differs from the generator's output; regenerate with artgen";
+    }
+    for (const auto& [name, bytes] : Tree(fresh.path)) {
+        if (name.ends_with(".json")) {
+            EXPECT_EQ(ReadBytes(committed / name), bytes)
+                << name << " is stale; regenerate with artgen";
+        }
     }
 }
 
