@@ -26,6 +26,7 @@ struct SDL_Vertex;
 struct SDL_Renderer;
 struct SDL_Window;
 struct SDL_Surface;
+struct SDL_FRect;
 
 namespace engine {
 
@@ -50,6 +51,15 @@ struct Sprite {
     Vec4 border{0, 0, 0, 0};         // nine-slice insets left, top, right, bottom [px]
     bool isPlaceholder = false;      // the file was missing or unreadable
     SDL_Texture* texture = nullptr;  // null in headless mode
+    // Software renderer only: the picture pre-scaled to the sizes it is drawn at, because
+    // an unscaled blit is several times faster there than a scaled one.
+    SDL_Surface* pixels = nullptr;
+    struct Scaled {
+        int width;
+        int height;
+        SDL_Texture* texture;
+    };
+    std::vector<Scaled> scaled;
 };
 
 // One corner of a triangle to draw, in screen pixels (origin top-left, y down).
@@ -64,6 +74,12 @@ class Painter {
   public:
     explicit Painter(RenderSystem& system) : system(system) {}
 
+    // Untextured triangles of one colour, filled row by row (much faster than Triangles in
+    // the software renderer; overlapping triangles are covered once).
+    void FillTriangles(const std::vector<Vertex>& vertices, const std::vector<int>& indices,
+                       const Color& color);
+    // Rows of one colour: (x, y, width) spans, one pixel high.
+    void FillSpans(const std::vector<Vec4>& spans, const Color& color);
     // Triangles, textured by `sprite` when given (uv in [0, 1] over the picture).
     void Triangles(const Sprite* sprite, const std::vector<Vertex>& vertices,
                    const std::vector<int>& indices);
@@ -139,6 +155,7 @@ class RenderSystem final : public WorldSystem {
     struct TextCache;
     void Shutdown();
     void DrawFrame();
+    SDL_Texture* ScaledTexture(Sprite& sprite, int width, int height);
     SDL_Texture* TextTexture(const std::string& text, int pixelSize, bool bold, int wrapWidth,
                              int align, Vec2& size);
     Sprite& Placeholder(const std::string& path);
@@ -166,6 +183,10 @@ class RenderSystem final : public WorldSystem {
     std::unordered_map<std::string, Vec4> manifest;  // pivot x, y, pixels per unit
     std::unordered_map<std::string, Vec4> borders;
     std::vector<SDL_Vertex> vertexScratch;
+    std::vector<SDL_FRect> rectScratch;
+    std::vector<std::vector<std::pair<int, int>>> rowScratch;
+    std::vector<Vec4> spanScratch;
+    bool isSoftware = false;
     std::vector<Vertex> quadScratch;
 };
 

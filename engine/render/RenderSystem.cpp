@@ -165,6 +165,10 @@ void RenderSystem::Shutdown() {
         if (s->texture != nullptr && !s->isPlaceholder) {
             SDL_DestroyTexture(s->texture);
         }
+        for (const Sprite::Scaled& sc : s->scaled) {
+            SDL_DestroyTexture(sc.texture);
+        }
+        SDL_FreeSurface(s->pixels);
     }
     sprites.clear();
     if (placeholderTexture != nullptr) {
@@ -188,6 +192,7 @@ void RenderSystem::Shutdown() {
 
 bool RenderSystem::Init(const RendererDef& wanted) {
     Shutdown();
+    isSoftware = false;
     def = wanted;
     if (def.width <= 0 || def.height <= 0) {
         log::Error("[Render] the screen size must be positive, got " + std::to_string(def.width) +
@@ -228,6 +233,9 @@ bool RenderSystem::Init(const RendererDef& wanted) {
     }
     if (renderer != nullptr) {
         SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_RendererInfo info;
+        isSoftware =
+            SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     }
     return true;
 }
@@ -349,7 +357,11 @@ const Sprite* RenderSystem::LoadSprite(const std::string& path) {
             SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_BLEND);
         }
     }
-    SDL_FreeSurface(surface);
+    if (isSoftware && surface->format->BytesPerPixel == 4) {
+        sprite->pixels = surface;
+    } else {
+        SDL_FreeSurface(surface);
+    }
     sprites.push_back(std::move(sprite));
     return sprites.back().get();
 }
@@ -533,9 +545,11 @@ std::uint32_t RenderSystem::PixelAt(int x, int y) const {
         return 0;
     }
     const auto* row = static_cast<const Uint8*>(target->pixels) + y * target->pitch;
-    const Uint8* p = row + x * 4;
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | p[3];
+    Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(value, target->format, &r, &g, &b, &a);
+    return (static_cast<std::uint32_t>(r) << 24) | (static_cast<std::uint32_t>(g) << 16) |
+           (static_cast<std::uint32_t>(b) << 8) | a;
 }
 
 // ------------------------------------------------------------------------------- Painter
@@ -557,6 +571,119 @@ void Painter::Triangles(const Sprite* sprite, const std::vector<Vertex>& vertice
     SDL_RenderGeometry(r, texture, out.data(), static_cast<int>(out.size()),
                        indices.empty() ? nullptr : indices.data(),
                        static_cast<int>(indices.size()));
+}
+
+SDL_Texture* RenderSystem::ScaledTexture(Sprite& sprite, int width, int height) {
+    for (const Sprite::Scaled& sc : sprite.scaled) {
+        if (sc.width == width && sc.height == height) {
+            return sc.texture;
+        }
+    }
+    if (sprite.scaled.size() >= 6) {
+        // A picture drawn at ever new sizes (a pulse) keeps using the scaled blit.
+        return nullptr;
+    }
+    SDL_Surface* out =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, sprite.pixels->format->format);
+    if (out == nullptr) {
+        return nullptr;
+    }
+    SDL_Texture* texture = nullptr;
+    if (SDL_SoftStretchLinear(sprite.pixels, nullptr, out, nullptr) == 0) {
+        texture = SDL_CreateTextureFromSurface(renderer, out);
+        if (texture != nullptr) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            sprite.scaled.push_back({width, height, texture});
+        }
+    }
+    SDL_FreeSurface(out);
+    return texture;
+}
+
+void Painter::FillSpans(const std::vector<Vec4>& spans, const Color& color) {
+    SDL_Renderer* r = system.renderer;
+    if (r == nullptr || spans.empty()) {
+        return;
+    }
+    std::vector<SDL_FRect>& rects = system.rectScratch;
+    rects.clear();
+    for (const Vec4& s : spans) {
+        if (s.z > 0) {
+            rects.push_back({s.x, s.y, s.z, 1});
+        }
+    }
+    SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectsF(r, rects.data(), static_cast<int>(rects.size()));
+}
+
+void Painter::FillTriangles(const std::vector<Vertex>& vertices, const std::vector<int>& indices,
+                            const Color& color) {
+    if (system.renderer == nullptr || vertices.empty()) {
+        return;
+    }
+    // Rasterise by pixel centres into spans per row, then merge each row's spans so shared
+    // edges and overlaps are covered once.
+    int height = system.def.height;
+    auto& rows = system.rowScratch;
+    rows.assign(static_cast<size_t>(height), {});
+    int n = static_cast<int>(vertices.size());
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        if (indices[t] < 0 || indices[t] >= n || indices[t + 1] < 0 || indices[t + 1] >= n ||
+            indices[t + 2] < 0 || indices[t + 2] >= n) {
+            continue;
+        }
+        Vec2 p[3] = {vertices[static_cast<size_t>(indices[t])].position,
+                     vertices[static_cast<size_t>(indices[t + 1])].position,
+                     vertices[static_cast<size_t>(indices[t + 2])].position};
+        float ymin = std::min({p[0].y, p[1].y, p[2].y});
+        float ymax = std::max({p[0].y, p[1].y, p[2].y});
+        int r0 = std::max(0, static_cast<int>(std::ceil(ymin - 0.5f)));
+        int r1 = std::min(height - 1, static_cast<int>(std::ceil(ymax - 0.5f)) - 1);
+        for (int row = r0; row <= r1; ++row) {
+            float yc = static_cast<float>(row) + 0.5f;
+            float xa = 1e9f;
+            float xb = -1e9f;
+            for (int e = 0; e < 3; ++e) {
+                Vec2 a = p[e];
+                Vec2 b = p[(e + 1) % 3];
+                if ((a.y <= yc && b.y > yc) || (b.y <= yc && a.y > yc)) {
+                    float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+                    xa = std::min(xa, x);
+                    xb = std::max(xb, x);
+                }
+            }
+            int c0 = static_cast<int>(std::ceil(xa - 0.5f));
+            int c1 = static_cast<int>(std::ceil(xb - 0.5f));  // exclusive
+            if (c1 > c0) {
+                rows[static_cast<size_t>(row)].push_back({c0, c1});
+            }
+        }
+    }
+    std::vector<Vec4>& spans = system.spanScratch;
+    spans.clear();
+    for (int row = 0; row < height; ++row) {
+        auto& list = rows[static_cast<size_t>(row)];
+        if (list.empty()) {
+            continue;
+        }
+        std::sort(list.begin(), list.end());
+        int start = list[0].first;
+        int end = list[0].second;
+        for (size_t i = 1; i <= list.size(); ++i) {
+            if (i < list.size() && list[i].first <= end) {
+                end = std::max(end, list[i].second);
+                continue;
+            }
+            spans.push_back({static_cast<float>(start), static_cast<float>(row),
+                             static_cast<float>(end - start), 0});
+            if (i < list.size()) {
+                start = list[i].first;
+                end = list[i].second;
+            }
+        }
+    }
+    FillSpans(spans, color);
 }
 
 void Painter::Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv,
@@ -598,13 +725,26 @@ void Painter::Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv,
         src.w = std::max(1, static_cast<int>(std::lround(std::max(u0, u1) * w)) - src.x);
         src.h = std::max(1, static_cast<int>(std::lround(std::max(v0, v1) * h)) - src.y);
         SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+        SDL_Texture* texture = sprite->texture;
+        int dw = static_cast<int>(std::lround(dst.w));
+        int dh = static_cast<int>(std::lround(dst.h));
+        bool whole = src.x == 0 && src.y == 0 && src.w == sprite->width && src.h == sprite->height;
+        if (sprite->pixels != nullptr && whole && dw > 0 && dh > 0 && dw <= 2048 && dh <= 2048 &&
+            (dw != sprite->width || dh != sprite->height)) {
+            if (SDL_Texture* scaled = system.ScaledTexture(*const_cast<Sprite*>(sprite), dw, dh)) {
+                texture = scaled;
+                src = {0, 0, dw, dh};
+                dst.w = static_cast<float>(dw);
+                dst.h = static_cast<float>(dh);
+            }
+        }
         SDL_Color c = ToSdl(color);
-        SDL_SetTextureColorMod(sprite->texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(sprite->texture, c.a);
-        SDL_RenderCopyExF(r, sprite->texture, &src, &dst, 0.0, nullptr,
+        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(texture, c.a);
+        SDL_RenderCopyExF(r, texture, &src, &dst, 0.0, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
-        SDL_SetTextureColorMod(sprite->texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(sprite->texture, 255);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
         return;
     }
     std::vector<Vertex>& v = system.quadScratch;

@@ -136,6 +136,15 @@ void MeshRenderer::Draw(Painter& painter, const Camera& camera) {
         out[i].position = ToScreen(camera, vertices[i]);
         out[i].color = Multiply(i < colors.size() ? colors[i] : Color(1), color);
     }
+    // One colour for the whole mesh (the usual vision fan) fills row by row.
+    bool uniform = true;
+    for (const Vertex& v : out) {
+        uniform = uniform && v.color == out[0].color;
+    }
+    if (uniform) {
+        painter.FillTriangles(out, indices, out[0].color);
+        return;
+    }
     std::vector<int> valid;
     valid.reserve(indices.size());
     int n = static_cast<int>(vertices.size());
@@ -341,28 +350,46 @@ void ViewMask::Draw(Painter& painter, const Camera& camera) {
     Vec2 centre = camera.WorldToScreenPoint(transform().position());
     float inner = radius * k;
     float soft = std::max(softness, 0.0f) * k;
-    // Far enough to cover the screen from wherever the hole is.
-    float outer = glm::length(screen) + glm::length(centre - screen * 0.5f) + inner + soft;
+    constexpr int kSegments = 96;
+    // The solid dark part, row by row outside a circle that sits just inside the soft ring's
+    // outer polygon, so the two meet without a gap.
+    float solidRadius = (inner + soft) * std::cos(std::numbers::pi_v<float> / kSegments);
+    std::vector<Vec4> spans;
+    int rows = static_cast<int>(screen.y);
+    spans.reserve(static_cast<size_t>(rows) * 2);
+    for (int row = 0; row < rows; ++row) {
+        float dy = static_cast<float>(row) + 0.5f - centre.y;
+        float y = static_cast<float>(row);
+        if (std::abs(dy) >= solidRadius) {
+            spans.push_back({0, y, screen.x, 0});
+            continue;
+        }
+        float half = std::sqrt(solidRadius * solidRadius - dy * dy);
+        float left = std::clamp(std::ceil(centre.x - half - 0.5f), 0.0f, screen.x);
+        float right = std::clamp(std::ceil(centre.x + half - 0.5f), 0.0f, screen.x);
+        spans.push_back({0, y, left, 0});
+        spans.push_back({right, y, screen.x - right, 0});
+    }
+    painter.FillSpans(spans, solid);
+    if (soft <= 0) {
+        return;
+    }
+    // The soft edge: a ring fading from clear at the radius to the mask's colour.
     Color clear = solid;
     clear.a = 0;
-    constexpr int kSegments = 72;
     std::vector<Vertex> verts;
     std::vector<int> tris;
-    verts.reserve(kSegments * 3);
+    verts.reserve(kSegments * 2);
     for (int i = 0; i < kSegments; ++i) {
         float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kSegments;
         Vec2 d(std::cos(a), std::sin(a));
         verts.push_back({centre + d * inner, clear, {}});
         verts.push_back({centre + d * (inner + soft), solid, {}});
-        verts.push_back({centre + d * outer, solid, {}});
     }
     for (int i = 0; i < kSegments; ++i) {
-        int a = i * 3;
-        int b = ((i + 1) % kSegments) * 3;
-        for (int ring = 0; ring < 2; ++ring) {
-            tris.insert(tris.end(),
-                        {a + ring, b + ring, b + ring + 1, a + ring, b + ring + 1, a + ring + 1});
-        }
+        int a = i * 2;
+        int b = ((i + 1) % kSegments) * 2;
+        tris.insert(tris.end(), {a, b, b + 1, a, b + 1, a + 1});
     }
     painter.Triangles(nullptr, verts, tris);
 }
