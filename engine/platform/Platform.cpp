@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -281,9 +282,18 @@ bool Platform::Launch(const std::vector<std::string>& argv,
                      std::strerror(errno));
         return false;
     }
+    // The process's environment, minus the names given: a given value replaces an inherited one
+    // (a program reads the first of two entries with one name).
+    auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> envStrings;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-        envStrings.emplace_back(*e);
+        const std::string_view entry = *e;
+        const bool replaced =
+            std::any_of(environment.begin(), environment.end(),
+                        [&](const std::string& given) { return nameOf(given) == nameOf(entry); });
+        if (!replaced) {
+            envStrings.emplace_back(entry);
+        }
     }
     envStrings.insert(envStrings.end(), environment.begin(), environment.end());
     std::vector<char*> envp;

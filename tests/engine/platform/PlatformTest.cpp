@@ -122,15 +122,19 @@ TEST_F(PlatformTest, HapticsWithoutARumbleDeviceAreALogLine) {
 }
 
 TEST_F(PlatformTest, LaunchReportsExitCodeOutputAndEnvironmentLater) {
+    ScopedEnv inherited("GREETING", "inherited value");
     std::vector<ProcessResult> results;
-    ASSERT_TRUE(Platform::Launch(
-        {"/bin/sh", "-c", "printf '%s' \"$GREETING\"; exit 3"}, {"GREETING=hello there"},
-        [&](const ProcessResult& r) { results.push_back(r); }, true));
+    auto record = [&](const ProcessResult& r) { results.push_back(r); };
+    ASSERT_TRUE(Platform::Launch({"/bin/sh", "-c", "printf 'out'; exit 3"}, {}, record, true));
+    // printenv reads the variable as C programs do: a given value must replace the inherited one.
+    ASSERT_TRUE(Platform::Launch({"printenv", "GREETING"}, {"GREETING=hello there"}, record, true));
     EXPECT_TRUE(results.empty()) << "results arrive from Poll, not from Launch";
     Platform::WaitForLaunches();
-    ASSERT_EQ(results.size(), 1u);
+    ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0].exitCode, 3);
-    EXPECT_EQ(results[0].output, "hello there");
+    EXPECT_EQ(results[0].output, "out");
+    EXPECT_EQ(results[1].exitCode, 0);
+    EXPECT_EQ(results[1].output, "hello there\n");
 
     LogCapture capture;
     EXPECT_FALSE(Platform::Launch({"no-such-program-anywhere"}, {}, nullptr));
