@@ -565,7 +565,10 @@ void Painter::Triangles(const Sprite* sprite, const std::vector<Vertex>& vertice
     for (size_t i = 0; i < vertices.size(); ++i) {
         out[i].position = {vertices[i].position.x, vertices[i].position.y};
         out[i].color = ToSdl(vertices[i].color);
-        out[i].tex_coord = {vertices[i].uv.x, vertices[i].uv.y};
+        // SDL refuses a whole textured batch when one coordinate leaves [0, 1], even by a
+        // rounding error.
+        out[i].tex_coord = {std::clamp(vertices[i].uv.x, 0.0f, 1.0f),
+                            std::clamp(vertices[i].uv.y, 0.0f, 1.0f)};
     }
     SDL_Texture* texture = sprite != nullptr ? sprite->texture : nullptr;
     SDL_RenderGeometry(r, texture, out.data(), static_cast<int>(out.size()),

@@ -374,24 +374,39 @@ void ViewMask::Draw(Painter& painter, const Camera& camera) {
     if (soft <= 0) {
         return;
     }
-    // The soft edge: a ring fading from clear at the radius to the mask's colour.
-    Color clear = solid;
-    clear.a = 0;
-    std::vector<Vertex> verts;
-    std::vector<int> tris;
-    verts.reserve(kSegments * 2);
-    for (int i = 0; i < kSegments; ++i) {
-        float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / kSegments;
-        Vec2 d(std::cos(a), std::sin(a));
-        verts.push_back({centre + d * inner, clear, {}});
-        verts.push_back({centre + d * (inner + soft), solid, {}});
+    // The soft edge: rings of spans growing darker from the radius outwards. (The software
+    // renderer blends colour-interpolated triangles wrongly, so no gradient geometry here.)
+    constexpr int kBands = 12;
+    for (int band = 0; band < kBands; ++band) {
+        float r0 = inner + soft * static_cast<float>(band) / kBands;
+        float r1 =
+            band + 1 == kBands ? solidRadius : inner + soft * static_cast<float>(band + 1) / kBands;
+        Color c = solid;
+        c.a = solid.a * (static_cast<float>(band) + 0.5f) / kBands;
+        spans.clear();
+        int top = std::max(0, static_cast<int>(std::floor(centre.y - r1)));
+        int bottom = std::min(rows - 1, static_cast<int>(std::ceil(centre.y + r1)));
+        for (int row = top; row <= bottom; ++row) {
+            float dy = static_cast<float>(row) + 0.5f - centre.y;
+            if (std::abs(dy) >= r1) {
+                continue;
+            }
+            float y = static_cast<float>(row);
+            float outer = std::sqrt(r1 * r1 - dy * dy);
+            float ol = std::clamp(std::ceil(centre.x - outer - 0.5f), 0.0f, screen.x);
+            float orr = std::clamp(std::ceil(centre.x + outer - 0.5f), 0.0f, screen.x);
+            if (std::abs(dy) >= r0) {
+                spans.push_back({ol, y, orr - ol, 0});
+                continue;
+            }
+            float in = std::sqrt(r0 * r0 - dy * dy);
+            float il = std::clamp(std::ceil(centre.x - in - 0.5f), 0.0f, screen.x);
+            float ir = std::clamp(std::ceil(centre.x + in - 0.5f), 0.0f, screen.x);
+            spans.push_back({ol, y, il - ol, 0});
+            spans.push_back({ir, y, orr - ir, 0});
+        }
+        painter.FillSpans(spans, c);
     }
-    for (int i = 0; i < kSegments; ++i) {
-        int a = i * 2;
-        int b = ((i + 1) % kSegments) * 2;
-        tris.insert(tris.end(), {a, b, b + 1, a, b + 1, a + 1});
-    }
-    painter.Triangles(nullptr, verts, tris);
 }
 
 }  // namespace engine

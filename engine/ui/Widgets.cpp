@@ -153,6 +153,10 @@ void Text::Draw(Painter& painter, const RectTransform& rect, float alpha) {
     float k = rect.placement().Scale();
     int wrapWidth = wrap ? std::max(1, static_cast<int>(box.x)) : 0;
     int size = fontSize;
+    auto lineFits = [&](int px) {
+        return text.find('\n') == std::string::npos &&
+               painter.MeasureText(text, px, bold, 0).x <= box.x + 0.5f;
+    };
     if (bestFit && !text.empty()) {
         size = std::max(minSize, 1);
         for (int s = std::max(maxSize, minSize); s >= std::max(minSize, 1); --s) {
@@ -166,6 +170,9 @@ void Text::Draw(Painter& painter, const RectTransform& rect, float alpha) {
     }
     shownSize = size;
     pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * k)));
+    if (wrapWidth > 0 && lineFits(pixelSize)) {
+        wrapWidth = 0;  // one line that fits is laid out as a line, aligned by the box
+    }
     int col = static_cast<int>(alignment) % 3;
     int row = static_cast<int>(alignment) / 3;
     Vec2 m = text.empty() ? Vec2(0, static_cast<float>(pixelSize) * 1.15f)

@@ -161,10 +161,11 @@ void DrawHand(Canvas& c, Rng&) {
 }
 
 void DrawRouteDash(Canvas& c, Rng&) {
-    // One dash of the drawn route; the renderer repeats and tints it along the line.
+    // One dash of the drawn route; the renderer repeats and tints it along the line. The ink
+    // rim keeps a light-tinted route readable on the pale floor.
     float h = static_cast<float>(c.Height());
-    Shape dash = Capsule({h * 0.5f, h * 0.5f}, {c.Width() - h * 0.5f, h * 0.5f}, h * 0.3f);
-    c.Fill(Expand(dash, 1.5f), pal::kWhite, 0.35f);
+    Shape dash = Capsule({h * 0.5f, h * 0.5f}, {c.Width() - h * 0.5f, h * 0.5f}, h * 0.26f);
+    c.Fill(Expand(dash, 2.5f), pal::kInk, 0.85f);
     c.Fill(dash, pal::kWhite);
 }
 

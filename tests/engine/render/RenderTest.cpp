@@ -180,6 +180,23 @@ TEST_F(RenderTest, RouteLineDrawsDashesThatScroll) {
     Step();
     EXPECT_NE(covered(), first) << "scrolling moves the dashes";
 
+    // Tiles that do not divide the segments evenly give texture coordinates a hair outside
+    // [0, 1]; the line must still draw (SDL drops such a batch whole).
+    line->SetPositions({{-1, 0, -5}, {-0.5f, 0, -3.5f}, {1, 0, -2.5f}, {2.2f, 0, -1.5f}});
+    line->textureTileLength = 0.45f;
+    line->textureOffset = 0.13f;
+    Step();
+    int lit = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            lit += IsBackground(x, y) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(lit, 40) << "the dashed diagonal route is drawn";
+    line->SetPositions({{-4, 0, 0}, {0, 0, 0}, {4, 0, 0}});
+    line->textureTileLength = 1.0f;
+    line->textureOffset = 0.5f;
+
     line->texture.clear();
     Step();
     EXPECT_EQ(covered(), std::string(first.size(), '#')) << "without a texture the line is solid";
