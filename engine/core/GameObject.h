@@ -35,6 +35,8 @@ class GameObject final : public Object {
     void SetActive(bool value);
 
     Transform& transform() const { return *transformComponent; }
+    // True from the moment its destruction begins (OnDisable / OnDestroy are running).
+    bool isBeingDestroyed() const { return destroying; }
     // nullptr for template objects, which never receive hooks.
     World* world() const { return ownerWorld; }
     bool IsTemplate() const { return ownerWorld == nullptr; }

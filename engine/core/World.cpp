@@ -117,11 +117,14 @@ void World::Deactivate(GameObject& root) {
     }
     std::vector<GameObject*> subtree;
     root.CollectSubtree(subtree, true);
-    for (GameObject* go : subtree) {
-        if (go->activeInHierarchy()) {
-            continue;  // still active through another path: not part of this change
+    std::vector<Ref<GameObject>> alive(subtree.begin(), subtree.end());
+    for (const Ref<GameObject>& ref : alive) {
+        // An OnDisable may destroy objects of this subtree at once: skip what is gone.
+        GameObject* go = ref.Get();
+        if (go == nullptr || go->activeInHierarchy()) {
+            continue;  // gone, or still active through another path
         }
-        for (std::size_t i = 0; i < go->componentList.size(); ++i) {
+        for (std::size_t i = 0; ref && i < go->componentList.size(); ++i) {
             Component& c = *go->componentList[i];
             scheduler.StopAllOf(c.InstanceId());
             if (c.enableCalled) {

@@ -98,3 +98,30 @@ TEST_F(DestroyTest, DestroyingTheSameObjectTwiceAndInsideOnDestroyIsHarmless) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// An OnDisable that frees its own object at once must not leave the deactivation walking freed
+// components.
+TEST_F(DestroyTest, DestroyImmediateInsideOnDisableDuringDeactivationIsSafe) {
+    struct SelfDestroying : Component {
+        void OnDisable() override { gameObject().world()->DestroyImmediate(&gameObject()); }
+    };
+    auto* root = world().CreateObject("Root");
+    auto* child = world().CreateObject("Child", &root->transform());
+    child->AddComponent<SelfDestroying>();
+    child->AddComponent<Recorder>();
+    auto* sibling = world().CreateObject("Sibling", &root->transform());
+    sibling->AddComponent<Recorder>();
+    Ref<GameObject> childRef(child);
+    Step();
+    Journal().clear();
+    root->SetActive(false);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(EntriesOf("Sibling"), (Strings{"OnDisable"})) << "the rest of the subtree goes on";
+    Step();
+}
+
+}  // namespace
+}  // namespace engine::testing
