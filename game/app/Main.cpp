@@ -10,13 +10,18 @@
 #include "engine/core/Core.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Render.h"
 #include "engine/settings/Settings.h"
+#include "game/app/LevelPlay.h"
+#include "game/data/SaveData.h"
 
 namespace {
 
 struct Options {
     bool headless = false;
     long frames = -1;  // -1: until the window closes
+    int level = 0;  // --level N counts as the player sees them (1 is the first); 0: the saved one
+    std::string screenshot;  // --screenshot FILE.png: save a picture mid-play and quit
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -26,23 +31,69 @@ Options ParseOptions(int argc, char** argv) {
             options.headless = true;
         } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
             options.frames = std::strtol(argv[++i], nullptr, 10);
+        } else if (std::strcmp(argv[i], "--level") == 0 && i + 1 < argc) {
+            options.level = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+            options.screenshot = argv[++i];
         }
     }
     return options;
 }
 
-void AddScenes(engine::World& world) {
-    world.AddScene("Loadingsplash", [](engine::World& w) { w.CreateObject("Splash"); });
-    world.AddScene("GameScene", [](engine::World& w) { w.CreateObject("Game"); });
+// The level maps played until the authored ones are in (setting "game.levelsFolder").
+app::LevelPlayOptions PlayOptions(const Options& options) {
+    app::LevelPlayOptions play;
+    play.level = options.level > 0 ? options.level - 1 : game::SaveData::LevelUnlocked();
+    play.levelsFolder = engine::Settings::Current().GetString("game.levelsFolder", "Levels/");
+    return play;
 }
 
-// Headless: a virtual clock stepped by exactly one 60 Hz frame at a time.
-int RunHeadless(long frames) {
+void AddScenes(engine::World& world, const Options& options) {
+    world.AddScene("Loadingsplash", [](engine::World& w) { w.CreateObject("Splash"); });
+    const app::LevelPlayOptions play = PlayOptions(options);
+    world.AddScene("GameScene", [play](engine::World& w) { app::BuildLevelPlay(w, play); });
+}
+
+void Boot(engine::World& world, const Options& options) {
+    AddScenes(world, options);
+    world.LoadSceneNow("Loadingsplash");
+    world.LoadSceneNow("GameScene");
+}
+
+// Offscreen: plays the level for a second, the pointer held on the nearest guard from the sixth
+// of a second on, then saves the picture.
+int RunScreenshot(const Options& options) {
     auto clock = std::make_unique<engine::VirtualClock>();
     engine::VirtualClock* c = clock.get();
     engine::World world(std::move(clock));
-    AddScenes(world);
-    world.LoadSceneNow("Loadingsplash");
+    engine::RendererDef def;
+    def.backend = engine::RenderBackend::Offscreen;
+    if (!world.GetSystem<engine::RenderSystem>().Init(def)) {
+        return 1;
+    }
+    Boot(world, options);
+    for (int i = 0; i < 60; ++i) {
+        if (i >= 10) {
+            app::HoldPointerOnNearestGuard(world);
+        }
+        c->Advance(1.0 / 60.0);
+        world.Step();
+    }
+    if (!world.GetSystem<engine::RenderSystem>().SaveScreenshot(options.screenshot)) {
+        engine::log::Error("cannot save the screenshot " + options.screenshot);
+        return 1;
+    }
+    engine::log::Info("screenshot saved to " + options.screenshot);
+    return 0;
+}
+
+// Headless: a virtual clock stepped by exactly one 60 Hz frame at a time.
+int RunHeadless(const Options& options) {
+    const long frames = options.frames;
+    auto clock = std::make_unique<engine::VirtualClock>();
+    engine::VirtualClock* c = clock.get();
+    engine::World world(std::move(clock));
+    Boot(world, options);
     for (long i = 0; i < (frames < 0 ? 60 : frames); ++i) {
         c->Advance(1.0 / 60.0);
         world.Step();
@@ -51,28 +102,25 @@ int RunHeadless(long frames) {
     return 0;
 }
 
-int RunWindow(long frames) {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        engine::log::Error(std::string("cannot start SDL video: ") + SDL_GetError());
+int RunWindow(const Options& options) {
+    engine::World world;
+    engine::RendererDef def;
+    def.backend = engine::RenderBackend::Window;
+    def.width = engine::Settings::Current().GetInt("game.windowWidth", 540);
+    def.height = engine::Settings::Current().GetInt("game.windowHeight", 960);
+    engine::RenderSystem& render = world.GetSystem<engine::RenderSystem>();
+    if (!render.Init(def)) {
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Vantrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          540, 960, SDL_WINDOW_RESIZABLE);
-    engine::World world;
-    AddScenes(world);
-    world.LoadSceneNow("Loadingsplash");
-    bool running = window != nullptr;
-    for (long frame = 0; running && frame != frames; ++frame) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) {
-            running = running && event.type != SDL_QUIT;
+    Boot(world, options);
+    for (long frame = 0; frame != options.frames; ++frame) {
+        if (!render.PumpEvents()) {
+            break;
         }
         world.Step();
         SDL_Delay(16);
     }
     world.SendApplicationQuit();
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return 0;
 }
 
@@ -96,5 +144,8 @@ int main(int argc, char** argv) {
     engine::Prefs::Open(prefsPath);
 
     const Options options = ParseOptions(argc, argv);
-    return options.headless ? RunHeadless(options.frames) : RunWindow(options.frames);
+    if (!options.screenshot.empty()) {
+        return RunScreenshot(options);
+    }
+    return options.headless ? RunHeadless(options) : RunWindow(options);
 }

@@ -21,7 +21,10 @@ void FieldOfView::Start() {
     if (engine::Transform* up = transform().parent()) {
         enemyScript = engine::Ref<Enemy>(up->gameObject().GetComponentInParent<Enemy>());
     }
-    viewMeshFilter = engine::Ref<engine::MeshRenderer>(GetComponent<engine::MeshRenderer>());
+    // The fan's holder: this object or a child turned to lie flat, as every picture is drawn in
+    // its object's local x-y plane.
+    viewMeshFilter = engine::Ref<engine::MeshRenderer>(
+        gameObject().GetComponentInChildren<engine::MeshRenderer>());
     if (engine::MeshRenderer* mesh = viewMeshFilter.Get()) {
         defaultColor = mesh->color;
     }
@@ -149,10 +152,12 @@ void FieldOfView::DrawFieldOfView() {
         }
         BuildViewPoints(
             shape, rays, [this](float angle) { return ViewCast(angle); }, viewPoints);
+        const engine::MeshRenderer* mesh = viewMeshFilter.Get();
+        const engine::Transform& holder = mesh != nullptr ? mesh->transform() : transform();
         vertices.resize(viewPoints.size() + 1);
-        vertices[0] = engine::Vec3(0);
+        vertices[0] = holder.InverseTransformPoint(eye);
         for (std::size_t i = 0; i < viewPoints.size(); ++i) {
-            vertices[i + 1] = transform().InverseTransformPoint(viewPoints[i]);
+            vertices[i + 1] = holder.InverseTransformPoint(viewPoints[i]);
         }
         BuildFanTriangles(static_cast<int>(viewPoints.size()), triangles);
     }

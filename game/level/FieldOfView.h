@@ -79,7 +79,7 @@ class FieldOfView : public engine::Component {
     const std::vector<engine::Ref<engine::Transform>>& VisibleTargets() const {
         return visibleTargets;
     }
-    // The fan as last drawn: vertex 0 is the eye; the rest in this object's local space.
+    // The fan as last drawn, in the local space of its mesh holder: vertex 0 is the eye.
     const std::vector<engine::Vec3>& FanVertices() const { return vertices; }
     const std::vector<int>& FanTriangles() const { return triangles; }
     // The fan's rim as last drawn, in world space.
