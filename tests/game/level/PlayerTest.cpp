@@ -208,3 +208,77 @@ TEST_F(PlayerTest, HeldPointerOnTheGroundSetsTheRouteWithAnArrowHead) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// Guards that hold still: no patrol, no sight.
+class StillGuardsTest : public PlayerTest {
+  protected:
+    Enemy* Hold(const std::string& name, engine::Vec3 at) {
+        Enemy* guard = Guard(name);
+        guard->SetEnabled(false);
+        guard->fieldOfView->gameObject().SetActive(false);
+        guard->Agent()->Warp(at);
+        guard->transform().SetPosition(at);
+        return guard;
+    }
+    void PlacePlayer(engine::Vec3 at) {
+        player().agent->Warp(at);
+        player().transform().SetPosition(at);
+    }
+};
+
+TEST_F(StillGuardsTest, TheDashReachIsStrictlyBelowTwoAndAHalf) {
+    struct Case {
+        float distance;
+        bool dashes;
+    };
+    for (const Case c : {Case{2.5f, false}, Case{2.49f, true}}) {
+        Play(1);
+        PlacePlayer(engine::Vec3(-2, 0, -3));
+        Hold("Guard", engine::Vec3(-2 + c.distance, 0, -3));
+        // Walking away at a right angle keeps the distance at least what it was.
+        player().agent->SetDestination(engine::Vec3(-2, 0, -6));
+        Step();
+        EXPECT_EQ(player().agent->isStopped(), c.dashes) << "guard at " << c.distance;
+        EXPECT_EQ(player().EnemyNearest() != nullptr && c.dashes, c.dashes) << c.distance;
+        controller().Clear();
+    }
+}
+
+TEST_F(StillGuardsTest, OfTwoGuardsAtTheSameDistanceTheDashAimsAtTheFirstListed) {
+    Play(2);
+    PlacePlayer(engine::Vec3(0, 0, -5));
+    Enemy* first = Hold("GuardBehindWall", engine::Vec3(-2, 0, -5));
+    Hold("GuardInTheOpen", engine::Vec3(2, 0, -5));
+    player().agent->SetDestination(engine::Vec3(0, 0, -6.4f));
+    Step();
+    ASSERT_NE(player().EnemyNearest(), nullptr);
+    EXPECT_EQ(player().EnemyNearest(), &first->transform());
+    StepSeconds(0.3);
+    ASSERT_EQ(player().ListEnemy().size(), 1u) << "a finished dash takes its guard off the list";
+    EXPECT_EQ(player().ListEnemy()[0]->gameObject().name(), "GuardInTheOpen");
+}
+
+TEST_F(StillGuardsTest, GuardsHearAnEliminationOnlyStrictlyWithinTheHearingDistance) {
+    struct Case {
+        float z;
+        bool hears;
+    };
+    for (const Case c : {Case{4.0f, false}, Case{3.99f, true}}) {
+        Play(2);
+        Enemy* victim = Hold("GuardBehindWall", engine::Vec3(0, 0, -6));
+        Enemy* listener = Hold("GuardInTheOpen", engine::Vec3(0, 0, c.z));
+        PlacePlayer(victim->transform().position());
+        StepSeconds(0.1);
+        ASSERT_EQ(events.onHitEnemy, 1) << "the touch eliminates the guard";
+        EXPECT_EQ(listener->MovingToDeathPoint(), c.hears)
+            << "listener " << c.z + 6 << " m from the character";
+        controller().Clear();
+        events = {};
+    }
+}
+
+}  // namespace
+}  // namespace game::testing
