@@ -10,16 +10,17 @@ struct Slot {
     std::uint32_t generation = 1;
 };
 
+// The object table is made once and never freed, so that an object destroyed by any static
+// destructor at exit still finds it. Slot 0 is never used, so a zero handle is always none.
 std::vector<std::uint32_t>& FreeSlots() {
-    static std::vector<std::uint32_t> free;
-    return free;
+    static auto* free =
+        new std::vector<std::uint32_t>();  // NOLINT(cppcoreguidelines-owning-memory)
+    return *free;
 }
 
-// Slot 0 is never used, so a zero handle is always none. Both lists are made together, so that
-// objects freed by a static made after the first lookup (the template store) find them alive.
 std::vector<Slot>& Slots() {
-    static std::vector<Slot> slots = (FreeSlots(), std::vector<Slot>(1));
-    return slots;
+    static auto* slots = new std::vector<Slot>(1);  // NOLINT(cppcoreguidelines-owning-memory)
+    return *slots;
 }
 
 std::uint64_t nextInstanceId = 1;

@@ -94,14 +94,14 @@ const TypeInfo* TypeRegistry::Of(const std::type_info& type) {
 }
 
 bool TypeRegistry::LoadFields(const TypeInfo& info, void* object, const Json& json,
-                              LoadContext& ctx, bool allowUnknown) {
+                              LoadContext& ctx, bool isComponentEntry) {
     if (!json.is_object()) {
         ctx.Fail(info.name, "expected an object");
         return false;
     }
     const auto fields = info.AllFields();
     for (const auto& [key, value] : json.items()) {
-        if (key == "type" || key == "enabled" || key == "_comment") {
+        if (key == "_comment" || (isComponentEntry && (key == "type" || key == "enabled"))) {
             continue;
         }
         const FieldInfo* field = nullptr;
@@ -112,11 +112,8 @@ bool TypeRegistry::LoadFields(const TypeInfo& info, void* object, const Json& js
             }
         }
         if (field == nullptr) {
-            if (!allowUnknown) {
-                ctx.Fail(key, "no such field on " + info.name);
-                return false;
-            }
-            continue;
+            ctx.Fail(key, "no such field on " + info.name);
+            return false;
         }
         if (!field->type->Load(field->access(object), value, ctx, key)) {
             return false;

@@ -30,10 +30,6 @@ class TemplateBuilder {
 namespace {
 
 struct Store {
-    // Template objects leave the object table when the store is freed at exit, so the table
-    // must be made first (statics are freed in the reverse order of their making).
-    Store() { Object::Resolve({}); }
-
     std::filesystem::path root;
     bool rootSet = false;
     std::vector<std::unique_ptr<GameObject>> objects;    // every template object
@@ -42,9 +38,11 @@ struct Store {
     std::unordered_set<std::string> loading;
 };
 
+// Made once and never freed: template objects must not be torn down by static destructors at
+// exit, when the tables their components talk to may already be gone. UnloadAll frees them.
 Store& S() {
-    static Store store;
-    return store;
+    static Store* store = new Store();  // NOLINT(cppcoreguidelines-owning-memory)
+    return *store;
 }
 
 GameObject* NewTemplateObject(const std::string& name, GameObject* parent) {
@@ -227,7 +225,7 @@ bool ApplyObjectFields(const Json& j, GameObject& go, LoadContext& ctx) {
                 }
                 TemplateBuilder::SetEnabledQuiet(*target, entry["enabled"].get<bool>());
             }
-            if (!TypeRegistry::LoadFields(*info, target, entry, ctx)) {
+            if (!TypeRegistry::LoadFields(*info, target, entry, ctx, true)) {
                 return false;
             }
             ctx.objectPath = go.Path();

@@ -243,3 +243,73 @@ TEST_F(TemplateTest, MissingFileReturnsNullWithAnErrorNamingThePath) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+struct Tagged {
+    std::string type;  // a record may have a field called "type"
+    int amount = 0;
+};
+
+class TaggedList : public Component {
+  public:
+    std::vector<Tagged> items;
+};
+
+}  // namespace
+}  // namespace engine::testing
+
+VANTREL_REGISTER_STRUCT(engine::testing::Tagged,
+                        [](engine::TypeBuilder<engine::testing::Tagged>& t) {
+                            t.Field("type", &engine::testing::Tagged::type);
+                            t.Field("amount", &engine::testing::Tagged::amount);
+                        })
+VANTREL_REGISTER_COMPONENT(engine::testing::TaggedList,
+                           [](engine::TypeBuilder<engine::testing::TaggedList>& t) {
+                               t.Field("items", &engine::testing::TaggedList::items);
+                           })
+
+namespace engine::testing {
+namespace {
+
+TEST_F(TemplateTest, ARecordFieldNamedTypeLoadsLikeAnyOther) {
+    GameObject* go = Resources::LoadFromText(
+        R"({ "name": "T", "components": [ { "type": "TaggedList",
+             "items": [ { "type": "Gem", "amount": 3 }, { "type": "Key" } ] } ] })",
+        "inline");
+    ASSERT_NE(go, nullptr);
+    const auto& items = go->GetComponent<TaggedList>()->items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].type, "Gem");
+    EXPECT_EQ(items[0].amount, 3);
+    EXPECT_EQ(items[1].type, "Key");
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+// Templates still loaded when the process ends must not be torn down against freed tables.
+TEST(ResourcesExitTest, TemplatesLeftLoadedAtExitDoNotCrash) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto clock = std::make_unique<VirtualClock>();
+            World* world = new World(std::move(clock));  // left for exit on purpose
+            (void)world;
+            GameObject* t = Resources::LoadFromText(
+                R"({ "name": "Left", "components": [ { "type": "Holder", "count": 1 } ] })",
+                "exit-test");
+            if (t == nullptr) {
+                std::exit(3);
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace engine::testing
