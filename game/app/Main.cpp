@@ -7,8 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/log/Log.h"
+#include "engine/platform/PlatformSettings.h"
+#include "engine/platform/PlatformSystem.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Render.h"
 #include "engine/settings/Settings.h"
@@ -102,8 +105,11 @@ int RunHeadless(const Options& options) {
     return 0;
 }
 
-int RunWindow(const Options& options) {
+int RunWindow(const Options& options, int argc, char** argv) {
+    // Deep links on the command line and browser redirects reach the game in a window only.
+    engine::StartPlatform(engine::PlatformSettings::From(engine::Settings::Current()), argc, argv);
     engine::World world;
+    world.GetSystem<engine::PlatformSystem>();
     engine::RendererDef def;
     def.backend = engine::RenderBackend::Window;
     def.width = engine::Settings::Current().GetInt("game.windowWidth", 540);
@@ -121,6 +127,7 @@ int RunWindow(const Options& options) {
         SDL_Delay(16);
     }
     world.SendApplicationQuit();
+    engine::StopPlatform();
     return 0;
 }
 
@@ -144,8 +151,11 @@ int main(int argc, char** argv) {
     engine::Prefs::Open(prefsPath);
 
     const Options options = ParseOptions(argc, argv);
+    if (options.headless || !options.screenshot.empty()) {
+        engine::AudioSystem::SetDefaultMode(engine::AudioMode::Silent);
+    }
     if (!options.screenshot.empty()) {
         return RunScreenshot(options);
     }
-    return options.headless ? RunHeadless(options) : RunWindow(options);
+    return options.headless ? RunHeadless(options) : RunWindow(options, argc, argv);
 }
