@@ -154,10 +154,16 @@ void FieldOfView::DrawFieldOfView() {
             shape, rays, [this](float angle) { return ViewCast(angle); }, viewPoints);
         const engine::MeshRenderer* mesh = viewMeshFilter.Get();
         const engine::Transform& holder = mesh != nullptr ? mesh->transform() : transform();
+        // World to the holder's local space, worked out once for the whole fan (the holder is a
+        // plain rotation, position and scale, as every scene object is).
+        const engine::Quat toLocal = glm::conjugate(holder.rotation());
+        const engine::Vec3 origin = holder.position();
+        const engine::Vec3 scale = holder.lossyScale();
+        const auto local = [&](const engine::Vec3& p) { return (toLocal * (p - origin)) / scale; };
         vertices.resize(viewPoints.size() + 1);
-        vertices[0] = holder.InverseTransformPoint(eye);
+        vertices[0] = local(eye);
         for (std::size_t i = 0; i < viewPoints.size(); ++i) {
-            vertices[i + 1] = holder.InverseTransformPoint(viewPoints[i]);
+            vertices[i + 1] = local(viewPoints[i]);
         }
         BuildFanTriangles(static_cast<int>(viewPoints.size()), triangles);
     }

@@ -104,6 +104,17 @@ TEST_F(EnemyTest, TheConeStopsAtTheWall) {
     EXPECT_GT(stopped, 0);
     EXPECT_GT(mixed.size(), static_cast<std::size_t>(open->fieldOfView->Shape().StepCount() + 1))
         << "edge points between open space and the wall";
+    // The mesh holds the same rim in the local space of its flat holder, the eye first.
+    const auto& vertices = hidden->fieldOfView->FanVertices();
+    ASSERT_EQ(vertices.size(), clipped.size() + 1);
+    const engine::Transform& holder = hidden->fieldOfView->gameObject()
+                                          .GetComponentInChildren<engine::MeshRenderer>()
+                                          ->transform();
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const engine::Vec3 world = holder.TransformPoint(vertices[i]);
+        const engine::Vec3 expected = i == 0 ? eye : clipped[i - 1];
+        EXPECT_NEAR(engine::math::Distance(world, expected), 0, 1e-4f) << "vertex " << i;
+    }
     EXPECT_EQ(hidden->fieldOfView->FanTriangles().size(),
               3 * (hidden->fieldOfView->FanVertices().size() - 2));
 }
