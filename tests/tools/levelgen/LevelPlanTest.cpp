@@ -1,0 +1,129 @@
+#include "tools/levelgen/LevelPlan.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Resources.h"
+#include "tests/support/ScratchDir.h"
+#include "tools/levelcheck/LevelCheck.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Count(const levelgen::LevelPlan& plan, levelgen::GuardKind kind) {
+    int n = 0;
+    for (const levelgen::Guard& g : plan.guards) {
+        n += g.kind == kind ? 1 : 0;
+    }
+    return n;
+}
+
+TEST(LevelPlan, TheSameSpecGivesTheSameMapAndAnotherSeedAnother) {
+    levelgen::LevelSpec spec;
+    spec.layout = levelgen::Layout::Rooms;
+    spec.seed = 42;
+    spec.guards = 4;
+    spec.keys = 1;
+    const std::string a = levelgen::ToTemplateJson(levelgen::Generate(spec));
+    EXPECT_EQ(a, levelgen::ToTemplateJson(levelgen::Generate(spec)));
+    spec.seed = 43;
+    EXPECT_NE(a, levelgen::ToTemplateJson(levelgen::Generate(spec)));
+    EXPECT_NE(a, levelgen::ToTemplateJson(levelgen::Generate(spec, 1)));
+}
+
+TEST(LevelPlan, PlacesWhatTheSpecAsksFor) {
+    levelgen::LevelSpec spec;
+    spec.layout = levelgen::Layout::Pillars;
+    spec.difficulty = 0.6f;
+    spec.guards = 5;
+    spec.shielded = 2;
+    spec.keys = 2;
+    spec.enemyCondition = 6;
+    const levelgen::LevelPlan plan = levelgen::Generate(spec);
+    EXPECT_EQ(Count(plan, levelgen::GuardKind::Regular), 5);
+    EXPECT_EQ(Count(plan, levelgen::GuardKind::Shielded), 2);
+    EXPECT_EQ(plan.keys.size(), 2u);
+    EXPECT_EQ(plan.enemyCondition, 6);
+    // Asking for more eliminations than guards gives every guard.
+    spec.enemyCondition = 20;
+    EXPECT_EQ(levelgen::Generate(spec).enemyCondition, 7);
+    // Regular guards never start next to the character.
+    for (const levelgen::Guard& g : plan.guards) {
+        EXPECT_GE(glm::distance(g.position, plan.player), 9.0f);
+    }
+}
+
+// Every layout, easy to hard, gives maps that pass the checks within a few draws.
+TEST(LevelPlan, EveryLayoutPassesTheChecks) {
+    testing_support::ScratchDir scratch;
+    engine::Resources::UnloadAll();
+    engine::Resources::SetRoot(scratch.Path());
+    std::filesystem::create_directories(scratch.Path() / "Levels");
+    for (const levelgen::Layout layout :
+         {levelgen::Layout::Open, levelgen::Layout::Rooms, levelgen::Layout::Corridors,
+          levelgen::Layout::Courtyard, levelgen::Layout::Pillars, levelgen::Layout::Arena}) {
+        for (const float difficulty : {0.0f, 0.5f, 1.0f}) {
+            SCOPED_TRACE(std::string(levelgen::LayoutName(layout)) + " at " +
+                         std::to_string(difficulty));
+            levelgen::LevelSpec spec;
+            spec.layout = layout;
+            spec.difficulty = difficulty;
+            spec.seed = 5;
+            spec.guards = layout == levelgen::Layout::Open ? 2 : 6;
+            spec.shielded = 1;
+            spec.keys = 1;
+            bool passed = false;
+            levelcheck::Report last;
+            for (int attempt = 0; attempt < 5 && !passed; ++attempt) {
+                scratch.Write("Levels/Try.json",
+                              levelgen::ToTemplateJson(levelgen::Generate(spec, attempt)));
+                engine::Resources::UnloadAll();
+                std::string error;
+                ASSERT_TRUE(levelcheck::BakeLevel("Levels/Try", &error)) << error;
+                engine::Resources::UnloadAll();
+                last = levelcheck::CheckLevel("Levels/Try");
+                passed = last.Ok();
+            }
+            EXPECT_TRUE(passed) << (last.problems.empty() ? "" : last.problems[0]);
+        }
+    }
+    engine::Resources::UnloadAll();
+    engine::Resources::SetRoot(std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" / "Resources");
+}
+
+// The checked-in maps are the generator's output for the level table: editing the table or
+// the generator without writing the maps again fails here.
+TEST(AuthoredLevels, CheckedInMapsMatchTheTable) {
+    const auto folder =
+        std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" / "Resources" / "Levels";
+    ASSERT_EQ(levelgen::AuthoredLevels().size(), 50u);
+    for (const levelgen::LevelSpec& spec : levelgen::AuthoredLevels()) {
+        const std::string name = levelgen::LevelName(spec.number);
+        const std::string shipped = ReadFile(folder / (name + ".json"));
+        bool found = false;
+        for (int attempt = 0; attempt < 40 && !found; ++attempt) {
+            found = levelgen::ToTemplateJson(levelgen::Generate(spec, attempt)) == shipped;
+        }
+        EXPECT_TRUE(found) << name << " differs from what levelgen writes; run levelgen";
+    }
+}
+
+TEST(AuthoredLevels, BonusMapsAreFullOfBonusGuards) {
+    for (const int n : {11, 21, 31, 41}) {
+        const levelgen::LevelSpec& spec =
+            levelgen::AuthoredLevels()[static_cast<std::size_t>(n - 1)];
+        EXPECT_EQ(spec.number, n);
+        EXPECT_GE(spec.bonus, 6);
+        EXPECT_EQ(spec.guards + spec.shielded, 0);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "tools/levelcheck/LevelCheck.h"
+
+#include <cmath>
+#include <memory>
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/Core.h"
+#include "engine/core/Resources.h"
+#include "engine/nav/Nav.h"
+#include "game/level/LevelData.h"
+
+namespace levelcheck {
+
+namespace {
+
+// Everything that must stand on the walkable mesh, by tag.
+constexpr const char* kGuardTags[] = {"Enemy", "EnemyShield", "EnemyBonus", "EnemyTut"};
+constexpr float kOnMesh = 0.3f;       // [m] an object this close to the mesh stands on it
+constexpr float kActorRadius = 0.5f;  // [m] nothing's centre comes nearer a wall than this
+
+// The level's objects live in a world of their own while they are checked.
+struct LoadedLevel {
+    std::unique_ptr<engine::World> world;
+    engine::GameObject* root = nullptr;
+    game::LevelData* data = nullptr;
+};
+
+bool Load(const std::string& path, LoadedLevel& out, std::string* error) {
+    engine::GameObject* templ = engine::Resources::Load(path);
+    if (templ == nullptr) {
+        *error = "the template does not load";
+        return false;
+    }
+    if (templ->GetComponent<game::LevelData>() == nullptr) {
+        *error = "the template has no LevelData at its root";
+        return false;
+    }
+    out.world = std::make_unique<engine::World>(std::make_unique<engine::VirtualClock>());
+    out.root = engine::Instantiate(*templ);
+    out.data = out.root->GetComponent<game::LevelData>();
+    return true;
+}
+
+// Distance in the plane from `p` to an upright box of the mesh inputs (rotated by its yaw).
+float DistanceToObstacle(glm::vec2 p, const engine::nav::NavObstacle& o) {
+    const float a = glm::radians(o.yaw);
+    const glm::vec2 d = p - o.center;
+    // Into the box's own axes: its local x runs along (cos a, -sin a), local z along (sin a, cos
+    // a).
+    const glm::vec2 local(d.x * std::cos(a) - d.y * std::sin(a),
+                          d.x * std::sin(a) + d.y * std::cos(a));
+    const glm::vec2 outside = glm::max(glm::abs(local) - o.halfSize, glm::vec2(0.0f));
+    return glm::length(outside);
+}
+
+std::string Where(glm::vec3 p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.2f, %.2f)", static_cast<double>(p.x),
+                  static_cast<double>(p.z));
+    return text;
+}
+
+}  // namespace
+
+std::filesystem::path BakedFileOf(const std::string& resourcePath) {
+    return engine::Resources::Root() / (resourcePath + ".nav");
+}
+
+bool BakeLevel(const std::string& resourcePath, std::string* error) {
+    LoadedLevel level;
+    if (!Load(resourcePath, level, error)) {
+        return false;
+    }
+    const engine::nav::NavInputs inputs = engine::NavSystem::CollectInputs(*level.world);
+    std::optional<engine::nav::NavMesh> mesh = engine::nav::NavMesh::Build(inputs, error);
+    if (!mesh) {
+        return false;
+    }
+    return mesh->SaveBaked(BakedFileOf(resourcePath), error);
+}
+
+Report CheckLevel(const std::string& resourcePath) {
+    Report report;
+    report.level = resourcePath;
+    auto problem = [&](const std::string& text) { report.problems.push_back(text); };
+
+    LoadedLevel level;
+    std::string error;
+    if (!Load(resourcePath, level, &error)) {
+        problem(error);
+        return report;
+    }
+    engine::World& world = *level.world;
+    const game::LevelData& data = *level.data;
+    report.enemyCondition = data.enemyCondition;
+    report.fog = data.isLevelFOG;
+    report.tutorial = data.isLevelTut;
+
+    // The baked mesh must be there and made from this very map.
+    const engine::nav::NavInputs inputs = engine::NavSystem::CollectInputs(world);
+    std::optional<engine::nav::NavMesh> mesh;
+    const std::filesystem::path baked = BakedFileOf(resourcePath);
+    if (!std::filesystem::exists(baked)) {
+        problem("no baked navigation mesh at " + baked.string());
+    } else if (mesh = engine::nav::NavMesh::LoadBaked(baked, &error); !mesh) {
+        problem("the baked navigation mesh does not load: " + error);
+    } else if (mesh->InputsHash() != engine::nav::HashInputs(inputs)) {
+        problem("the baked navigation mesh is out of date; bake the level again");
+        mesh.reset();
+    }
+
+    const std::vector<engine::GameObject*> players = world.FindGameObjectsWithTag("Player");
+    if (players.size() != 1) {
+        problem("expected one object tagged Player, found " + std::to_string(players.size()));
+    }
+
+    std::vector<engine::GameObject*> targets;  // what the character must be able to reach
+    for (const char* tag : kGuardTags) {
+        for (engine::GameObject* g : world.FindGameObjectsWithTag(tag)) {
+            targets.push_back(g);
+            ++report.guards;
+        }
+    }
+    for (engine::GameObject* k : world.FindGameObjectsWithTag("Key")) {
+        targets.push_back(k);
+        ++report.keys;
+    }
+    for (engine::GameObject* s : world.FindGameObjectsWithTag("StepTut")) {
+        targets.push_back(s);
+    }
+    if (engine::Transform* points = level.root->transform().Find("Tutorial/Points")) {
+        for (int i = 0; i < points->childCount(); ++i) {
+            targets.push_back(&points->GetChild(i)->gameObject());
+        }
+    }
+
+    if (data.enemyCondition <= 0) {
+        problem("enemyCondition must be positive, is " + std::to_string(data.enemyCondition));
+    } else if (data.enemyCondition > report.guards) {
+        problem("enemyCondition " + std::to_string(data.enemyCondition) + " is more than the " +
+                std::to_string(report.guards) + " guards of the level");
+    }
+    if (data.isLevelTut) {
+        if (data.maskTuts.empty()) {
+            problem("a tutorial level needs at least one overlay");
+        }
+        for (std::size_t i = 0; i < data.maskTuts.size(); ++i) {
+            if (data.maskTuts[i].Get() == nullptr) {
+                problem("tutorial overlay " + std::to_string(i) + " is missing");
+            }
+        }
+    }
+
+    std::vector<engine::GameObject*> standing = targets;
+    if (players.size() == 1) {
+        standing.push_back(players[0]);
+    }
+    for (engine::GameObject* object : standing) {
+        if (object->CompareTag("StepTut")) {
+            continue;
+        }
+        const glm::vec3 p = object->transform().position();
+        for (const engine::nav::NavObstacle& o : inputs.obstacles) {
+            if (p.y < o.yMax && p.y + 1.0f > o.yMin &&
+                DistanceToObstacle({p.x, p.z}, o) < kActorRadius) {
+                problem(object->Path() + " at " + Where(p) + " overlaps the wall " + o.name);
+                break;
+            }
+        }
+    }
+
+    if (!mesh || players.size() != 1) {
+        return report;
+    }
+    const glm::vec3 start = players[0]->transform().position();
+    auto onMesh = [&](glm::vec3 p) {
+        const std::optional<glm::vec3> q = mesh->NearestPoint(p, {kOnMesh, 2.0f, kOnMesh});
+        return q && glm::distance(glm::vec2(q->x, q->z), glm::vec2(p.x, p.z)) <= kOnMesh;
+    };
+    if (!onMesh(start)) {
+        problem("the character's start " + Where(start) + " is not on the navigation mesh");
+        return report;
+    }
+    for (engine::GameObject* object : targets) {
+        const glm::vec3 p = object->transform().position();
+        if (!onMesh(p)) {
+            problem(object->Path() + " at " + Where(p) + " is not on the navigation mesh");
+            continue;
+        }
+        const engine::nav::NavPath path = mesh->FindPath(start, p);
+        if (path.status != engine::nav::PathStatus::Complete) {
+            problem(object->Path() + " at " + Where(p) + " cannot be reached from the start");
+        }
+    }
+    return report;
+}
+
+}  // namespace levelcheck

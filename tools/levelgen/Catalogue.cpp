@@ -1,0 +1,102 @@
+// The table of the 50 authored levels: which layout each one uses, how hard it is, who stands in
+// it, whether it lies in fog and whether a key waits in it. The generator draws each map from
+// its line; the maps are then checked and written to assets/Resources/Levels.
+
+#include <algorithm>
+
+#include "tools/levelgen/LevelPlan.h"
+
+namespace levelgen {
+
+namespace {
+
+bool IsBonus(int n) {
+    return n == 11 || n == 21 || n == 31 || n == 41;
+}
+
+bool IsFog(int n) {
+    for (const int f : {8, 14, 19, 25, 29, 34, 38, 44, 47}) {
+        if (f == n) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<LevelSpec> Build() {
+    std::vector<LevelSpec> levels;
+    // The first three levels teach the controls one step at a time.
+    LevelSpec first;
+    first.number = 1;
+    first.layout = Layout::Open;
+    first.tutorial = 1;
+    first.guards = 0;
+    first.stepZone = true;
+    first.overlays = {"Hold your finger on the ground to walk there",
+                      "Walk into the guard to take it down"};
+    levels.push_back(first);
+
+    LevelSpec second;
+    second.number = 2;
+    second.layout = Layout::Open;
+    second.tutorial = 2;
+    second.guards = 0;
+    second.stepZone = true;
+    second.overlays = {"Drag your finger to draw a longer route",
+                       "Take one guard down and the next one comes to you"};
+    levels.push_back(second);
+
+    LevelSpec third;
+    third.number = 3;
+    third.layout = Layout::Rooms;
+    third.difficulty = 0.02f;
+    third.tutorial = 1;
+    third.guards = 1;
+    third.stepZone = true;
+    third.overlays = {"Guards see what their light cone touches",
+                      "Come at them from behind, or dash when they are near"};
+    levels.push_back(third);
+
+    const Layout cycle[] = {Layout::Rooms,     Layout::Corridors, Layout::Pillars,
+                            Layout::Courtyard, Layout::Corridors, Layout::Rooms,
+                            Layout::Courtyard, Layout::Pillars};
+    int step = 0;
+    for (int n = 4; n <= 50; ++n) {
+        LevelSpec s;
+        s.number = n;
+        s.seed = static_cast<std::uint64_t>(n) * 1000u + 7u;
+        s.difficulty = static_cast<float>(n - 1) / 49.0f;
+        if (IsBonus(n)) {
+            // Bonus maps: an open arena full of guards that carry gems and never shoot.
+            s.layout = Layout::Arena;
+            s.guards = 0;
+            s.bonus = 6 + (n - 11) / 10;
+            levels.push_back(s);
+            continue;
+        }
+        s.layout = cycle[step++ % 8];
+        s.guards = std::min(8, 2 + n / 6);
+        s.shielded = n >= 9 ? std::min(4, 1 + (n - 9) / 10) : 0;
+        s.fog = IsFog(n);
+        s.keys = n % 4 != 3 ? 1 : 0;
+        // Late levels ask for all but one of their guards.
+        const int total = s.guards + s.shielded;
+        s.enemyCondition = n > 30 ? total - 1 : total;
+        levels.push_back(s);
+    }
+    for (LevelSpec& s : levels) {
+        if (s.seed == 1) {
+            s.seed = static_cast<std::uint64_t>(s.number) * 1000u + 7u;
+        }
+    }
+    return levels;
+}
+
+}  // namespace
+
+const std::vector<LevelSpec>& AuthoredLevels() {
+    static const std::vector<LevelSpec> levels = Build();
+    return levels;
+}
+
+}  // namespace levelgen

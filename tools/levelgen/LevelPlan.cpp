@@ -1,0 +1,393 @@
+#include "tools/levelgen/LevelPlan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+#include <glm/geometric.hpp>
+
+namespace levelgen {
+
+namespace {
+
+constexpr float kWall = 0.6f;        // [m] thickness of inner walls
+constexpr float kBorder = 1.0f;      // [m] thickness of the outer walls
+constexpr float kClearance = 1.3f;   // [m] from an actor's centre to the nearest wall
+constexpr float kStartMargin = 2.6;  // [m] from the bottom edge to the character's start
+
+class Draw {
+  public:
+    explicit Draw(std::uint64_t seed) : engine(seed) {}
+    float Range(float a, float b) { return std::uniform_real_distribution<float>(a, b)(engine); }
+    int RangeInt(int a, int b) { return std::uniform_int_distribution<int>(a, b)(engine); }
+    bool Chance(float p) { return Range(0.0f, 1.0f) < p; }
+    template <class T>
+    void Shuffle(std::vector<T>& v) {
+        std::shuffle(v.begin(), v.end(), engine);
+    }
+
+  private:
+    std::mt19937_64 engine;
+};
+
+float DistanceToBlock(glm::vec2 p, const Block& b) {
+    const glm::vec2 d = glm::max(glm::abs(p - b.center) - 0.5f * b.size, glm::vec2(0.0f));
+    return glm::length(d);
+}
+
+class Builder {
+  public:
+    Builder(LevelPlan& plan, Draw& draw) : plan(plan), draw(draw) {}
+
+    float HalfW() const { return 0.5f * plan.groundSize.x; }
+    float HalfH() const { return 0.5f * plan.groundSize.y; }
+
+    void AddBlock(glm::vec2 center, glm::vec2 size, float height = 2.0f) {
+        if (size.x > 0.05f && size.y > 0.05f) {
+            plan.blocks.push_back({center, size, height});
+        }
+    }
+
+    // A wall along x at height z from x0 to x1, with door gaps (centre, width).
+    void WallAlongX(float z, float x0, float x1, std::vector<glm::vec2> gaps) {
+        std::sort(gaps.begin(), gaps.end(), [](glm::vec2 a, glm::vec2 b) { return a.x < b.x; });
+        float from = x0;
+        for (const glm::vec2 g : gaps) {
+            const float to = g.x - 0.5f * g.y;
+            AddBlock({0.5f * (from + to), z}, {to - from, kWall});
+            from = g.x + 0.5f * g.y;
+        }
+        AddBlock({0.5f * (from + x1), z}, {x1 - from, kWall});
+    }
+    void WallAlongZ(float x, float z0, float z1, std::vector<glm::vec2> gaps) {
+        std::sort(gaps.begin(), gaps.end(), [](glm::vec2 a, glm::vec2 b) { return a.x < b.x; });
+        float from = z0;
+        for (const glm::vec2 g : gaps) {
+            const float to = g.x - 0.5f * g.y;
+            AddBlock({x, 0.5f * (from + to)}, {kWall, to - from});
+            from = g.x + 0.5f * g.y;
+        }
+        AddBlock({x, 0.5f * (from + z1)}, {kWall, z1 - from});
+    }
+
+    void Border() {
+        const float w = plan.groundSize.x, h = plan.groundSize.y;
+        AddBlock({0.0f, HalfH() - 0.5f * kBorder}, {w, kBorder});
+        AddBlock({0.0f, -HalfH() + 0.5f * kBorder}, {w, kBorder});
+        AddBlock({HalfW() - 0.5f * kBorder, 0.0f}, {kBorder, h - 2 * kBorder});
+        AddBlock({-HalfW() + 0.5f * kBorder, 0.0f}, {kBorder, h - 2 * kBorder});
+    }
+
+    float Door() const { return 3.4f - 0.8f * plan.spec.difficulty; }
+    float InnerX0() const { return -HalfW() + kBorder; }
+    float InnerX1() const { return HalfW() - kBorder; }
+    float InnerZ0() const { return -HalfH() + kBorder; }
+    float InnerZ1() const { return HalfH() - kBorder; }
+
+    void Open() {
+        for (int i = 0; i < 2; ++i) {
+            const float side = i == 0 ? -1.0f : 1.0f;
+            AddBlock({side * (HalfW() - 3.5f), draw.Range(-3.0f, 6.0f)}, {1.6f, 1.6f}, 1.2f);
+        }
+    }
+
+    void Rooms() {
+        const int rows = plan.spec.difficulty > 0.5f ? 4 : 3;
+        const float z0 = InnerZ0(), z1 = InnerZ1();
+        const float rowH = (z1 - z0) / static_cast<float>(rows);
+        const float door = Door();
+        for (int r = 0; r < rows; ++r) {
+            const float lo = z0 + rowH * static_cast<float>(r);
+            const float hi = lo + rowH;
+            if (r > 0) {
+                // Doors into the next row: one near each side, sometimes one in the middle.
+                std::vector<glm::vec2> gaps;
+                gaps.push_back({draw.Range(InnerX0() + door, -1.0f - door), door});
+                gaps.push_back({draw.Range(1.0f + door, InnerX1() - door), door});
+                if (draw.Chance(0.3f)) {
+                    gaps.erase(gaps.begin() + draw.RangeInt(0, 1));
+                }
+                WallAlongX(lo, InnerX0(), InnerX1(), gaps);
+            }
+            if (r > 0 && r < rows && draw.Chance(0.8f)) {
+                const float x = draw.Range(-2.0f, 2.0f);
+                const float a = lo + 0.5f * kWall, b = hi - 0.5f * kWall;
+                WallAlongZ(x, a, b,
+                           {{draw.Range(a + 0.5f * door + 0.5f, b - 0.5f * door - 0.5f), door}});
+            }
+        }
+        // A crate or two in the rooms.
+        for (int i = 0; i < rows; ++i) {
+            const float z = z0 + rowH * (static_cast<float>(i) + 0.5f);
+            if (i > 0 && draw.Chance(0.6f)) {
+                AddBlock({draw.Range(-HalfW() + 3.0f, HalfW() - 3.0f), z}, {1.4f, 1.4f}, 1.2f);
+            }
+        }
+    }
+
+    void Corridors() {
+        const float width = 5.2f - 1.8f * plan.spec.difficulty;
+        const float gap = Door() + 0.4f;
+        bool left = draw.Chance(0.5f);
+        for (float z = InnerZ0() + width + 0.5f * kWall; z < InnerZ1() - width;
+             z += width + kWall) {
+            if (left) {
+                WallAlongX(z, InnerX0() + gap, InnerX1(), {});
+            } else {
+                WallAlongX(z, InnerX0(), InnerX1() - gap, {});
+            }
+            left = !left;
+        }
+        // Stubs in the longer corridors make blind corners.
+        if (plan.spec.difficulty > 0.3f) {
+            for (float z = InnerZ0() + width + 0.5f * kWall; z < InnerZ1() - 2 * width;
+                 z += 2 * (width + kWall)) {
+                const float x = draw.Range(-2.0f, 2.0f);
+                AddBlock({x, z + 0.5f * kWall + 0.25f * width}, {kWall, 0.5f * width});
+            }
+        }
+    }
+
+    void Courtyard() {
+        const float lane = 3.6f - 0.6f * plan.spec.difficulty;
+        const float x0 = InnerX0() + lane, x1 = InnerX1() - lane;
+        const float z0 = InnerZ0() + lane + 3.5f, z1 = InnerZ1() - lane;
+        const float door = Door();
+        WallAlongX(z0, x0, x1, {{draw.Range(x0 + door, x1 - door), door}});
+        WallAlongX(z1, x0, x1, {{draw.Range(x0 + door, x1 - door), door}});
+        WallAlongZ(x0, z0 + 0.5f * kWall, z1 - 0.5f * kWall,
+                   {{draw.Range(z0 + door, z1 - door), door}});
+        WallAlongZ(x1, z0 + 0.5f * kWall, z1 - 0.5f * kWall,
+                   {{draw.Range(z0 + door, z1 - door), door}});
+        // A fountain in the yard and planters at its corners.
+        AddBlock({0.0f, 0.5f * (z0 + z1)}, {2.4f, 2.4f}, 1.0f);
+        const float px = 0.5f * (x1 - x0) - 2.2f, pz = 0.5f * (z1 - z0) - 2.2f;
+        if (px > 2.5f && pz > 2.5f && plan.spec.difficulty > 0.4f) {
+            for (const float sx : {-1.0f, 1.0f}) {
+                AddBlock({sx * px, 0.5f * (z0 + z1) + pz}, {1.0f, 1.0f}, 1.0f);
+            }
+        }
+    }
+
+    void Pillars() {
+        const float spacing = 4.4f - 1.0f * plan.spec.difficulty;
+        for (float z = InnerZ0() + 5.5f; z < InnerZ1() - 1.5f; z += spacing) {
+            for (float x = InnerX0() + 2.2f; x < InnerX1() - 1.5f; x += spacing) {
+                if (draw.Chance(0.18f)) {
+                    continue;
+                }
+                const float s = draw.Range(1.0f, 1.5f);
+                AddBlock({x + draw.Range(-0.4f, 0.4f), z + draw.Range(-0.4f, 0.4f)}, {s, s}, 2.0f);
+            }
+        }
+    }
+
+    void Arena() {
+        const float r = std::min(HalfW(), HalfH()) - 3.5f;
+        for (int i = 0; i < 8; ++i) {
+            const float a = static_cast<float>(i) * 0.785398f + 0.39f;
+            AddBlock({r * std::cos(a), 2.0f + r * std::sin(a)}, {1.2f, 1.2f}, 2.0f);
+        }
+        AddBlock({0.0f, 2.0f}, {2.0f, 2.0f}, 1.0f);
+    }
+
+    bool Clear(glm::vec2 p, float clearance) const {
+        if (std::abs(p.x) > HalfW() - kBorder - clearance ||
+            std::abs(p.y) > HalfH() - kBorder - clearance) {
+            return false;
+        }
+        return std::all_of(plan.blocks.begin(), plan.blocks.end(),
+                           [&](const Block& b) { return DistanceToBlock(p, b) >= clearance; });
+    }
+
+    // Free spots on a half-metre grid, in random order.
+    std::vector<glm::vec2> FreeSpots() {
+        std::vector<glm::vec2> spots;
+        for (float z = -HalfH(); z <= HalfH(); z += 0.5f) {
+            for (float x = -HalfW(); x <= HalfW(); x += 0.5f) {
+                if (Clear({x, z}, kClearance)) {
+                    spots.push_back({x, z});
+                }
+            }
+        }
+        draw.Shuffle(spots);
+        return spots;
+    }
+
+    LevelPlan& plan;
+    Draw& draw;
+};
+
+bool FarFromAll(glm::vec2 p, const std::vector<glm::vec2>& others, float distance) {
+    return std::all_of(others.begin(), others.end(),
+                       [&](glm::vec2 o) { return glm::distance(p, o) >= distance; });
+}
+
+}  // namespace
+
+const char* LayoutName(Layout layout) {
+    switch (layout) {
+        case Layout::Open:
+            return "open";
+        case Layout::Rooms:
+            return "rooms";
+        case Layout::Corridors:
+            return "corridors";
+        case Layout::Courtyard:
+            return "courtyard";
+        case Layout::Pillars:
+            return "pillars";
+        case Layout::Arena:
+            return "arena";
+    }
+    return "open";
+}
+
+bool ParseLayout(const std::string& name, Layout& out) {
+    for (const Layout l : {Layout::Open, Layout::Rooms, Layout::Corridors, Layout::Courtyard,
+                           Layout::Pillars, Layout::Arena}) {
+        if (name == LayoutName(l)) {
+            out = l;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string LevelName(int number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Level_%03d", number);
+    return text;
+}
+
+LevelPlan Generate(const LevelSpec& spec, int attempt) {
+    LevelPlan plan;
+    plan.spec = spec;
+    Draw draw(spec.seed * 7919u + static_cast<std::uint64_t>(attempt) * 104729u + 17u);
+    const float d = std::clamp(spec.difficulty, 0.0f, 1.0f);
+    plan.spec.difficulty = d;
+    float w = 16.0f + 2.0f * std::round(2.0f * d);
+    float h = 28.0f + 2.0f * std::round(5.0f * d);
+    if (spec.layout == Layout::Arena) {
+        w = 20.0f;
+        h = 30.0f;
+    } else if (spec.layout == Layout::Open) {
+        w = 14.0f;
+        h = 24.0f;
+    }
+    plan.groundSize = {w, h};
+
+    Builder b(plan, draw);
+    b.Border();
+    switch (spec.layout) {
+        case Layout::Open:
+            b.Open();
+            break;
+        case Layout::Rooms:
+            b.Rooms();
+            break;
+        case Layout::Corridors:
+            b.Corridors();
+            break;
+        case Layout::Courtyard:
+            b.Courtyard();
+            break;
+        case Layout::Pillars:
+            b.Pillars();
+            break;
+        case Layout::Arena:
+            b.Arena();
+            break;
+    }
+    plan.player = {0.0f, -b.HalfH() + kStartMargin};
+    if (!b.Clear(plan.player, kClearance)) {
+        // Move the start sideways to the nearest clear spot of the bottom row.
+        for (float dx = 0.5f; dx < b.HalfW(); dx += 0.5f) {
+            if (b.Clear({dx, plan.player.y}, kClearance)) {
+                plan.player.x = dx;
+                break;
+            }
+            if (b.Clear({-dx, plan.player.y}, kClearance)) {
+                plan.player.x = -dx;
+                break;
+            }
+        }
+    }
+
+    std::vector<glm::vec2> taken{plan.player};
+    const std::vector<glm::vec2> spots = b.FreeSpots();
+    // The clear spot nearest to `want` (the spot itself when it is clear).
+    auto nearestClear = [&](glm::vec2 want) {
+        if (b.Clear(want, kClearance)) {
+            return want;
+        }
+        glm::vec2 best = want;
+        float bestDistance = 1e9f;
+        for (const glm::vec2 p : spots) {
+            const float dist = glm::distance(p, want);
+            if (dist < bestDistance && FarFromAll(p, taken, 2.0f)) {
+                best = p;
+                bestDistance = dist;
+            }
+        }
+        return best;
+    };
+    // Tutorial guards stand in a line up the map, the first one a short walk from the start.
+    for (int i = 0; i < spec.tutorial; ++i) {
+        Guard g;
+        g.kind = GuardKind::Tutorial;
+        const float z = plan.player.y + 7.0f + 5.0f * static_cast<float>(i);
+        g.position = nearestClear({i % 2 == 0 ? 0.0f : 3.0f, z});
+        // Woken, a guard steps towards the character's side; the tutorial's next step sends it
+        // back to the middle of the map.
+        g.points = {nearestClear({g.position.x - 2.0f, g.position.y - 1.5f}),
+                    nearestClear({0.0f, g.position.y + 1.0f})};
+        if (i == 0) {
+            g.points = {g.position};
+        }
+        plan.guards.push_back(g);
+        taken.push_back(g.position);
+    }
+    if (spec.stepZone) {
+        plan.steps.push_back({nearestClear({plan.player.x, plan.player.y + 3.5f}), {4.0f, 2.0f}});
+    }
+    auto place = [&](GuardKind kind, int count) {
+        const float nearest = spec.tutorial > 0 ? 6.0f : 9.0f;
+        for (const glm::vec2 p : spots) {
+            if (count <= 0) {
+                return;
+            }
+            if (glm::distance(p, plan.player) < nearest || !FarFromAll(p, taken, 3.5f)) {
+                continue;
+            }
+            Guard g;
+            g.kind = kind;
+            g.position = p;
+            g.yaw = 180.0f + draw.Range(-60.0f, 60.0f);
+            plan.guards.push_back(g);
+            taken.push_back(p);
+            --count;
+        }
+    };
+    place(GuardKind::Shielded, spec.shielded);
+    place(GuardKind::Bonus, spec.bonus);
+    place(GuardKind::Regular, spec.guards);
+    // Keys lie away from the start, in the farther half of the map.
+    int keys = spec.keys;
+    for (const glm::vec2 p : spots) {
+        if (keys <= 0) {
+            break;
+        }
+        if (p.y > 0.0f && FarFromAll(p, taken, 2.5f)) {
+            plan.keys.push_back(p);
+            taken.push_back(p);
+            --keys;
+        }
+    }
+    const int total = static_cast<int>(plan.guards.size());
+    plan.enemyCondition = spec.enemyCondition > 0 ? std::min(spec.enemyCondition, total) : total;
+    return plan;
+}
+
+}  // namespace levelgen

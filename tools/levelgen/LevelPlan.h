@@ -1,0 +1,87 @@
+#pragma once
+// A level map before it becomes a template: the ground, the walls, where the character, the
+// guards, the keys and the tutorial pieces stand, and the level's flags. `Generate` draws one
+// from a seed and a difficulty; `ToTemplateJson` writes it in the engine's template format.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace levelgen {
+
+enum class Layout { Open, Rooms, Corridors, Courtyard, Pillars, Arena };
+
+// The layout's name as the level table and the tool's options spell it ("rooms").
+const char* LayoutName(Layout layout);
+bool ParseLayout(const std::string& name, Layout& out);
+
+enum class GuardKind { Regular, Shielded, Bonus, Tutorial };
+
+// A wall, pillar or crate: an upright box standing on the ground, (x, z) in metres.
+struct Block {
+    glm::vec2 center{0.0f};
+    glm::vec2 size{1.0f};
+    float height = 2.0f;
+};
+
+struct Guard {
+    GuardKind kind = GuardKind::Regular;
+    glm::vec2 position{0.0f};
+    float yaw = 180.0f;  // [deg] 0 faces +z (up the screen), 180 faces the character's start
+    // Tutorial guards: where they walk when woken (entry 0) and when the tutorial advances (1).
+    std::vector<glm::vec2> points;
+};
+
+// A tutorial target zone: the character walking into it advances the tutorial.
+struct StepZone {
+    glm::vec2 center{0.0f};
+    glm::vec2 size{3.0f};
+};
+
+// What one level asks of the generator.
+struct LevelSpec {
+    int number = 1;  // map number, 1 to 50
+    Layout layout = Layout::Open;
+    float difficulty = 0.0f;  // 0 (first levels) to 1 (last)
+    std::uint64_t seed = 1;
+    int guards = 1;          // regular guards
+    int shielded = 0;        // shielded guards
+    int bonus = 0;           // bonus guards (bonus maps)
+    int tutorial = 0;        // tutorial guards
+    int keys = 0;            // keys lying in the level
+    int enemyCondition = 0;  // 0: every guard of the level
+    bool fog = false;
+    // The hints shown one at a time on a tutorial level; empty on other levels.
+    std::vector<std::string> overlays;
+    bool stepZone = false;  // a tutorial zone between the start and the first guard
+};
+
+struct LevelPlan {
+    LevelSpec spec;
+    glm::vec2 groundSize{18.0f, 32.0f};  // (x, z) [m], centred on the origin
+    std::vector<Block> blocks;
+    glm::vec2 player{0.0f};
+    std::vector<Guard> guards;
+    std::vector<glm::vec2> keys;
+    std::vector<StepZone> steps;
+    int enemyCondition = 1;
+};
+
+// Draws a plan; the same spec always gives the same plan. `attempt` varies the draw when an
+// earlier plan failed the checks.
+LevelPlan Generate(const LevelSpec& spec, int attempt = 0);
+
+// The map as template JSON: a root with `LevelData`, the ground, the walls, the actors.
+// An actor whose template ("Prefabs/Level/Player", ".../Enemy", ...) is listed in `templates`
+// is made from it; the others are plain tagged objects.
+std::string ToTemplateJson(const LevelPlan& plan, const std::vector<std::string>& templates = {});
+
+// "Level_" + the number written with at least three digits.
+std::string LevelName(int number);
+
+// The 50 authored levels, in order.
+const std::vector<LevelSpec>& AuthoredLevels();
+
+}  // namespace levelgen
