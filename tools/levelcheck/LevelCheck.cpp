@@ -8,6 +8,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/Resources.h"
 #include "engine/nav/Nav.h"
+#include "engine/render/Render.h"
 #include "game/level/LevelData.h"
 
 namespace levelcheck {
@@ -27,6 +28,8 @@ struct LoadedLevel {
 };
 
 bool Load(const std::string& path, LoadedLevel& out, std::string* error) {
+    // Maps name renderers, which are registered by the render module on demand.
+    engine::RegisterRenderTypes();
     engine::GameObject* templ = engine::Resources::Load(path);
     if (templ == nullptr) {
         *error = "the template does not load";

@@ -352,6 +352,21 @@ LevelPlan Generate(const LevelSpec& spec, int attempt) {
     if (spec.stepZone) {
         plan.steps.push_back({nearestClear({plan.player.x, plan.player.y + 3.5f}), {4.0f, 2.0f}});
     }
+    // The first overlay points at the tutorial zone, the next ones at the guards in turn.
+    for (std::size_t i = 0; i < spec.overlays.size(); ++i) {
+        if (i == 0 && !plan.steps.empty()) {
+            plan.overlayAt.push_back(plan.steps[0].center);
+        } else if (!plan.guards.empty()) {
+            plan.overlayAt.push_back(plan.guards[std::min(i, plan.guards.size()) - 1].position);
+        } else {
+            plan.overlayAt.push_back(plan.player);
+        }
+    }
+    if (spec.fog) {
+        // The light switch hangs near the start, so that the fog can be cleared at once.
+        plan.lightSwitch = nearestClear({b.HalfW() - 2.5f, plan.player.y + 1.0f});
+        taken.push_back(*plan.lightSwitch);
+    }
     auto place = [&](GuardKind kind, int count) {
         const float nearest = spec.tutorial > 0 ? 6.0f : 9.0f;
         for (const glm::vec2 p : spots) {

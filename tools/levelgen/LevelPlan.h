@@ -4,6 +4,7 @@
 // from a seed and a difficulty; `ToTemplateJson` writes it in the engine's template format.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct LevelPlan {
     std::vector<Guard> guards;
     std::vector<glm::vec2> keys;
     std::vector<StepZone> steps;
+    std::vector<glm::vec2> overlayAt;      // where each tutorial overlay stands
+    std::optional<glm::vec2> lightSwitch;  // fog levels: the switch the fog is cleared with
     int enemyCondition = 1;
 };
 
@@ -74,9 +77,8 @@ struct LevelPlan {
 LevelPlan Generate(const LevelSpec& spec, int attempt = 0);
 
 // The map as template JSON: a root with `LevelData`, the ground, the walls, the actors.
-// An actor whose template ("Prefabs/Level/Player", ".../Enemy", ...) is listed in `templates`
-// is made from it; the others are plain tagged objects.
-std::string ToTemplateJson(const LevelPlan& plan, const std::vector<std::string>& templates = {});
+// The actors are copies of the shared templates under "Prefabs/Level/".
+std::string ToTemplateJson(const LevelPlan& plan);
 
 // "Level_" + the number written with at least three digits.
 std::string LevelName(int number);

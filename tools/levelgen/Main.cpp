@@ -25,28 +25,15 @@ namespace {
 
 constexpr int kAttempts = 40;
 
-// The actor templates that exist under the resource folder.
-std::vector<std::string> ActorTemplates() {
-    std::vector<std::string> found;
-    for (const char* tag : {"Player", "Enemy", "EnemyShield", "EnemyBonus", "EnemyTut", "Key"}) {
-        const std::string path = std::string("Prefabs/Level/") + tag;
-        if (std::filesystem::exists(engine::Resources::Root() / (path + ".json"))) {
-            found.push_back(path);
-        }
-    }
-    return found;
-}
-
 // Draws, writes, bakes and checks one map; true once an attempt passes.
 bool Write(const levelgen::LevelSpec& spec, const std::string& name) {
     const std::string path = "Levels/" + name;
     const std::filesystem::path file = engine::Resources::Root() / (path + ".json");
     std::filesystem::create_directories(file.parent_path());
-    const std::vector<std::string> templates = ActorTemplates();
     levelcheck::Report last;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const levelgen::LevelPlan plan = levelgen::Generate(spec, attempt);
-        std::ofstream(file) << levelgen::ToTemplateJson(plan, templates);
+        std::ofstream(file) << levelgen::ToTemplateJson(plan);
         engine::Resources::UnloadAll();
         std::string error;
         if (!levelcheck::BakeLevel(path, &error)) {

@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -21,36 +21,84 @@ Json Vec(float x, float y, float z) {
     return Json::array({Cm(x), Cm(y), Cm(z)});
 }
 
-const char* TagOf(GuardKind kind) {
+// The shared actor templates; tutorial guards use their own.
+const char* TemplateOf(GuardKind kind) {
     switch (kind) {
         case GuardKind::Regular:
-            return "Enemy";
+            return "Prefabs/Level/Guard";
         case GuardKind::Shielded:
-            return "EnemyShield";
+            return "Prefabs/Level/GuardShield";
         case GuardKind::Bonus:
-            return "EnemyBonus";
+            return "Prefabs/Level/GuardBonus";
         case GuardKind::Tutorial:
-            return "EnemyTut";
+            return "Prefabs/Level/GuardTutorial";
     }
-    return "Enemy";
+    return "Prefabs/Level/Guard";
 }
 
-Json Actor(const std::string& name, const std::string& tag, glm::vec2 p, float y, float yaw,
-           const std::vector<std::string>& templates) {
-    Json j;
-    const std::string templ = "Prefabs/Level/" + tag;
-    if (std::find(templates.begin(), templates.end(), templ) != templates.end()) {
-        j["template"] = templ;
+const char* NameOf(GuardKind kind) {
+    switch (kind) {
+        case GuardKind::Regular:
+            return "Guard";
+        case GuardKind::Shielded:
+            return "GuardShield";
+        case GuardKind::Bonus:
+            return "GuardBonus";
+        case GuardKind::Tutorial:
+            return "GuardTutorial";
     }
-    j["name"] = name;
-    j["tag"] = tag;
-    j["transform"] = {{"position", Vec(p.x, y, p.y)}, {"euler", Vec(0, yaw, 0)}};
-    return j;
+    return "Guard";
+}
+
+Json Sprite(const std::string& name, const std::string& sprite, int order) {
+    return {{"name", name},
+            {"transform", {{"euler", Vec(90, 0, 0)}}},
+            {"components",
+             Json::array({{{"type", "SpriteRenderer"}, {"sprite", sprite}, {"order", order}}})}};
+}
+
+Json Actor(const std::string& name, const std::string& templ, glm::vec2 p, Json euler) {
+    return {{"template", templ},
+            {"name", name},
+            {"transform", {{"position", Vec(p.x, 0, p.y)}, {"euler", std::move(euler)}}}};
+}
+
+// Each layout has its own floor and wall pictures, so that maps look apart at a glance.
+int FloorOf(Layout layout) {
+    switch (layout) {
+        case Layout::Open:
+            return 0;
+        case Layout::Rooms:
+            return 1;
+        case Layout::Corridors:
+            return 2;
+        case Layout::Courtyard:
+            return 3;
+        case Layout::Pillars:
+            return 0;
+        case Layout::Arena:
+            return 3;
+    }
+    return 0;
+}
+int WallOf(Layout layout) {
+    switch (layout) {
+        case Layout::Open:
+        case Layout::Rooms:
+            return 0;
+        case Layout::Corridors:
+        case Layout::Arena:
+            return 1;
+        case Layout::Courtyard:
+        case Layout::Pillars:
+            return 2;
+    }
+    return 0;
 }
 
 }  // namespace
 
-std::string ToTemplateJson(const LevelPlan& plan, const std::vector<std::string>& templates) {
+std::string ToTemplateJson(const LevelPlan& plan) {
     const LevelSpec& spec = plan.spec;
     const bool tutorial = !spec.overlays.empty();
 
@@ -74,36 +122,42 @@ std::string ToTemplateJson(const LevelPlan& plan, const std::vector<std::string>
     root["components"] = Json::array({data});
     Json children = Json::array();
 
-    children.push_back(
-        {{"name", "Ground"},
-         {"tag", "Ground"},
-         {"transform",
-          {{"position", Vec(0, 0, 0)}, {"scale", Vec(plan.groundSize.x, 1, plan.groundSize.y)}}},
-         {"components", Json::array({{{"type", "BoxCollider"},
-                                      {"center", Vec(0, -0.1f, 0)},
-                                      {"size", Vec(1, 0.2f, 1)}}})}});
+    const std::string floor = "Sprites/Tiles/floor_" + std::to_string(FloorOf(spec.layout));
+    const std::string wallTop = "Sprites/Tiles/wall_" + std::to_string(WallOf(spec.layout));
+    children.push_back({{"name", "Ground"},
+                        {"tag", "Ground"},
+                        {"layer", 13},
+                        {"transform", {{"scale", Vec(plan.groundSize.x, 1, plan.groundSize.y)}}},
+                        {"components", Json::array({{{"type", "BoxCollider"},
+                                                     {"size", Vec(1, 0.1f, 1)},
+                                                     {"center", Vec(0, -0.05f, 0)}}})},
+                        {"children", Json::array({Sprite("Floor", floor, 0)})}});
 
     Json walls = Json::array();
     for (std::size_t i = 0; i < plan.blocks.size(); ++i) {
         const Block& b = plan.blocks[i];
         walls.push_back({{"name", "Wall_" + std::to_string(i)},
                          {"tag", "Obstacle"},
+                         {"layer", 10},
                          {"transform",
-                          {{"position", Vec(b.center.x, 0.5f * b.height, b.center.y)},
+                          {{"position", Vec(b.center.x, 0, b.center.y)},
                            {"scale", Vec(b.size.x, b.height, b.size.y)}}},
-                         {"components", Json::array({{{"type", "BoxCollider"}}})}});
+                         {"components", Json::array({{{"type", "BoxCollider"},
+                                                      {"size", Vec(1, 1, 1)},
+                                                      {"center", Vec(0, 0.5f, 0)}}})},
+                         {"children", Json::array({Sprite("Top", wallTop, 3)})}});
     }
     children.push_back({{"name", "Walls"}, {"children", walls}});
 
-    children.push_back(Actor("Player", "Player", plan.player, 0.0f, 0.0f, templates));
+    children.push_back(Actor("Player", "Prefabs/Level/Player", plan.player, Vec(0, 0, 0)));
 
     Json guards = Json::array();
     Json points = Json::array();
     int tutorialIndex = 0;
     for (std::size_t i = 0; i < plan.guards.size(); ++i) {
         const Guard& g = plan.guards[i];
-        const std::string name = std::string(TagOf(g.kind)) + "_" + std::to_string(i);
-        Json guard = Actor(name, TagOf(g.kind), g.position, 0.0f, g.yaw, templates);
+        const std::string name = std::string(NameOf(g.kind)) + "_" + std::to_string(i);
+        Json guard = Actor(name, TemplateOf(g.kind), g.position, Vec(0, g.yaw, 0));
         if (g.kind == GuardKind::Tutorial) {
             Json refs = Json::array();
             for (std::size_t k = 0; k < g.points.size(); ++k) {
@@ -114,9 +168,7 @@ std::string ToTemplateJson(const LevelPlan& plan, const std::vector<std::string>
                      {"transform", {{"position", Vec(g.points[k].x, 0, g.points[k].y)}}}});
                 refs.push_back({{"ref", "Tutorial/Points/" + point}});
             }
-            if (guard.contains("template")) {
-                guard["components"] = Json::array({{{"type", "EnemyTut"}, {"posMove", refs}}});
-            }
+            guard["components"] = Json::array({{{"type", "EnemyTut"}, {"posMove", refs}}});
             ++tutorialIndex;
         }
         guards.push_back(guard);
@@ -126,27 +178,48 @@ std::string ToTemplateJson(const LevelPlan& plan, const std::vector<std::string>
     Json keys = Json::array();
     for (std::size_t i = 0; i < plan.keys.size(); ++i) {
         keys.push_back(
-            Actor("Key_" + std::to_string(i), "Key", plan.keys[i], 0.5f, 0.0f, templates));
+            Actor("Key_" + std::to_string(i), "Prefabs/Level/Key", plan.keys[i], Vec(90, 0, 0)));
     }
     children.push_back({{"name", "Keys"}, {"children", keys}});
+
+    if (plan.lightSwitch) {
+        Json light = Sprite("LightSwitch", "Sprites/Items/light_switch_off", 4);
+        light["transform"]["position"] = Vec(plan.lightSwitch->x, 0, plan.lightSwitch->y);
+        children.push_back(light);
+    }
 
     if (tutorial || !plan.steps.empty() || !points.empty()) {
         Json tut = Json::array();
         for (std::size_t i = 0; i < spec.overlays.size(); ++i) {
-            // The hint's words ride on the overlay's one child until the overlay art exists.
-            tut.push_back({{"name", "Mask_" + std::to_string(i)},
-                           {"active", false},
-                           {"children", Json::array({{{"name", spec.overlays[i]}}})}});
+            // An overlay points at where to go next and says what to do; the first one is
+            // shown by the level a moment after it starts, the others one step at a time.
+            const glm::vec2 at = i < plan.overlayAt.size() ? plan.overlayAt[i] : plan.player;
+            Json mask = Sprite("Mask_" + std::to_string(i), "Sprites/Items/tutorial_hand", 50);
+            mask["active"] = i == 0;
+            mask["transform"]["position"] = Vec(at.x, 0, at.y);
+            mask["children"] =
+                Json::array({{{"name", "Hint"},
+                              {"transform", {{"position", Vec(0, 0, 1.6f)}}},
+                              {"components", Json::array({{{"type", "TextMesh"},
+                                                           {"text", spec.overlays[i]},
+                                                           {"characterSize", 0.45f},
+                                                           {"order", 51}}})}}});
+            tut.push_back(mask);
         }
         for (std::size_t i = 0; i < plan.steps.size(); ++i) {
             const StepZone& s = plan.steps[i];
-            tut.push_back(
-                {{"name", "StepTut_" + std::to_string(i)},
-                 {"tag", "StepTut"},
-                 {"transform",
-                  {{"position", Vec(s.center.x, 0.5f, s.center.y)},
-                   {"scale", Vec(s.size.x, 1, s.size.y)}}},
-                 {"components", Json::array({{{"type", "BoxCollider"}, {"isTrigger", true}}})}});
+            Json mark = Sprite("Mark", "Sprites/Fx/ring", 1);
+            mark["components"][0]["color"] = Json::array({0.5, 1, 0.6, 0.6});
+            tut.push_back({{"name", "StepTut_" + std::to_string(i)},
+                           {"tag", "StepTut"},
+                           {"transform",
+                            {{"position", Vec(s.center.x, 0, s.center.y)},
+                             {"scale", Vec(s.size.x, 1, s.size.y)}}},
+                           {"components", Json::array({{{"type", "BoxCollider"},
+                                                        {"isTrigger", true},
+                                                        {"size", Vec(1, 1, 1)},
+                                                        {"center", Vec(0, 0.5f, 0)}}})},
+                           {"children", Json::array({mark})}});
         }
         tut.push_back({{"name", "Points"}, {"children", points}});
         children.push_back({{"name", "Tutorial"}, {"children", tut}});

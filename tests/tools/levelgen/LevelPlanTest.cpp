@@ -67,6 +67,11 @@ TEST(LevelPlan, EveryLayoutPassesTheChecks) {
     engine::Resources::UnloadAll();
     engine::Resources::SetRoot(scratch.Path());
     std::filesystem::create_directories(scratch.Path() / "Levels");
+    // The maps are made of the shipped templates and pictures.
+    const auto shipped = std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" / "Resources";
+    for (const char* folder : {"Prefabs", "Sprites"}) {
+        std::filesystem::create_directory_symlink(shipped / folder, scratch.Path() / folder);
+    }
     for (const levelgen::Layout layout :
          {levelgen::Layout::Open, levelgen::Layout::Rooms, levelgen::Layout::Corridors,
           levelgen::Layout::Courtyard, levelgen::Layout::Pillars, levelgen::Layout::Arena}) {

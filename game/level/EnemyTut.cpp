@@ -1,0 +1,167 @@
+#include "game/level/EnemyTut.h"
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/Reflect.h"
+#include "engine/nav/Nav.h"
+#include "engine/render/Render.h"
+#include "game/core/EventDispatcher.h"
+#include "game/core/PoolManager.h"
+#include "game/level/FieldOfView.h"
+#include "game/level/LevelPictures.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kGlowDelay = 0.5f;         // [s] real time after the first frame
+constexpr float kAnimSpeedFactor = 0.25f;  // playback speed per m/s of walking
+// The guards' pace-up factors (a tutorial guard never reaches them: its fast speed is 0).
+constexpr float kPaceFactor = 2.5f;
+constexpr float kTurnFactor = 0.5f;
+constexpr float kAccelFactor = 3.0f;
+constexpr float kSpeedTolerance = 1e-4f;
+
+bool IsRegularGuardTag(const engine::GameObject& object) {
+    return object.CompareTag("Enemy") || object.CompareTag("EnemyBonus") ||
+           object.CompareTag("EnemyShield");
+}
+
+}  // namespace
+
+void EnemyTut::Start() {
+    EventDispatcher::Instance()->AddListener<EventKey::OnNextStepTut>(this, &EnemyTut::OnNextStep);
+    StartCoroutine(GlowLater());
+}
+
+void EnemyTut::OnDestroy() {
+    EventDispatcher::Instance()->RemoveListener<EventKey::OnNextStepTut>(this,
+                                                                         &EnemyTut::OnNextStep);
+}
+
+void EnemyTut::Update() {
+    engine::NavMeshAgent* a = agent.Get();
+    if (a == nullptr) {
+        return;
+    }
+    const float velocity = glm::length(a->velocity());
+    if (engine::Animator* anim = animator.Get()) {
+        anim->SetFloat("Velocity", velocity);
+        anim->speed = velocity * kAnimSpeedFactor;
+    }
+}
+
+void EnemyTut::OnPointerDown() {
+    PlayGlow();
+}
+
+void EnemyTut::ActiveTut() {
+    if (!posMove.empty()) {
+        if (engine::Transform* point = posMove[0].Get()) {
+            MoveToPosition(point->position());
+        }
+    }
+}
+
+void EnemyTut::OnNextStep() {
+    if (posMove.size() > 1) {
+        if (engine::Transform* point = posMove[1].Get()) {
+            MoveToPosition(point->position());
+        }
+    }
+}
+
+void EnemyTut::MoveToPosition(engine::Vec3 pos) {
+    movingToDeathPoint = true;
+    if (!fasterPatrol) {
+        SpeedUpAgent();
+    }
+    if (engine::NavMeshAgent* a = agent.Get()) {
+        a->SetDestination(pos);
+    }
+}
+
+void EnemyTut::SpeedUpAgent() {
+    engine::NavMeshAgent* a = agent.Get();
+    if (a == nullptr || a->speed >= fastSpeed - kSpeedTolerance) {
+        return;
+    }
+    a->speed *= kPaceFactor;
+    a->angularSpeed /= kTurnFactor;
+    a->acceleration *= kAccelFactor;
+}
+
+void EnemyTut::OnTriggerStay(engine::Collider& other) {
+    if (!searchingForPlayer || !IsRegularGuardTag(other.gameObject())) {
+        return;
+    }
+    // As a patrolling guard draws a point of its bounds; a tutorial guard's bounds are all
+    // zero, so the point is the origin.
+    engine::Random& random = engine::Random::Shared();
+    const float x = random.Range(mapWidthMin, mapWidthMax);
+    const float z = random.Range(mapHeightMin, mapHeightMax);
+    if (engine::NavMeshAgent* a = agent.Get()) {
+        a->SetDestination(engine::Vec3(x, 0, z));
+    }
+    if (engine::SpriteRenderer* sprite = spriteEnemy.Get()) {
+        const float ownX = transform().position().x;
+        sprite->transform().SetLocalEulerAngles(x > ownX ? kFaceRight : kFaceLeft);
+    }
+}
+
+void EnemyTut::OnDead() {
+    if (dead) {
+        return;
+    }
+    dead = true;
+    engine::NavMeshAgent* a = agent.Get();
+    if (a != nullptr) {
+        a->SetIsStopped(true);
+    }
+    if (engine::Animator* anim = animator.Get()) {
+        anim->SetEnabled(false);
+    }
+    // A dead tutorial guard no longer follows the tutorial.
+    EventDispatcher::Instance()->RemoveListener<EventKey::OnNextStepTut>(this,
+                                                                         &EnemyTut::OnNextStep);
+    LeaveBody(spriteEnemy.Get(), a != nullptr ? a->gameObject() : gameObject(), deadSprite);
+    const engine::Vec3 at = transform().position();
+    if (a != nullptr) {
+        a->gameObject().SetActive(false);
+    } else {
+        gameObject().SetActive(false);
+    }
+    if (engine::GameObject* slash = effectSlash.Get()) {
+        PoolExtensions::Spawn(slash, nullptr, at, slash->transform().localScale(),
+                              engine::Quat(1, 0, 0, 0), true);
+    }
+}
+
+void EnemyTut::PlayGlow() {
+    if (engine::ParticleBurst* glow = effectGlow.Get()) {
+        glow->Play();
+    }
+}
+
+engine::Coroutine EnemyTut::GlowLater() {
+    co_await engine::WaitForSecondsRealtime(kGlowDelay);
+    PlayGlow();
+}
+
+VANTREL_REGISTER_COMPONENT(EnemyTut, [](engine::TypeBuilder<EnemyTut>& t) {
+    t.Field("bullet", &EnemyTut::bullet);
+    t.Field("parent", &EnemyTut::parent);
+    t.Field("reloadTime", &EnemyTut::reloadTime);
+    t.Field("bulletTransform", &EnemyTut::bulletTransform);
+    t.Field("spriteEnemy", &EnemyTut::spriteEnemy);
+    t.Field("deadSprite", &EnemyTut::deadSprite);
+    t.Field("fieldOfView", &EnemyTut::fieldOfView);
+    t.Field("animator", &EnemyTut::animator);
+    t.Field("agent", &EnemyTut::agent);
+    t.Field("isEnemyBonus", &EnemyTut::isEnemyBonus);
+    t.Field("effectSlash", &EnemyTut::effectSlash);
+    t.Field("effectGlow", &EnemyTut::effectGlow);
+    t.Field("posMove", &EnemyTut::posMove);
+})
+
+}  // namespace game
