@@ -13,6 +13,7 @@
 #include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
 #include "game/level/Enemy.h"
+#include "game/level/EnemyTut.h"
 #include "game/level/GameController.h"
 #include "game/level/LevelLayers.h"
 #include "game/level/LevelPictures.h"
@@ -274,6 +275,10 @@ void Player::OnTriggerEnter(engine::Collider& other) {
         }
         return;
     }
+    if (object.CompareTag("EnemyTut")) {
+        EliminateTutorialGuard(object);
+        return;
+    }
     if (object.CompareTag("StepTut")) {
         EventDispatcher::Instance()->Dispatch(EventKey::OnNextStepTut());
         return;
@@ -339,6 +344,22 @@ void Player::Eliminate(Enemy& enemy, const std::string& tag) {
     });
     enemy.OnDead();
     EventDispatcher::Instance()->Dispatch(EventKey::OnHitEnemy());
+}
+
+// A tutorial guard gives a fixed number of gems, and wakes the next tutorial guard.
+void Player::EliminateTutorialGuard(engine::GameObject& object) {
+    EnemyTut* guard = object.GetComponentInParent<EnemyTut>();
+    if (guard == nullptr || guard->IsDead()) {
+        return;
+    }
+    ReleaseTokens(kTutorialTokens);
+    guard->OnDead();
+    EventDispatcher::Instance()->Dispatch(EventKey::OnHitEnemy());
+    if (engine::GameObject* next = gameObject().world()->FindWithTag("EnemyTut")) {
+        if (EnemyTut* nextGuard = next->GetComponent<EnemyTut>()) {
+            nextGuard->ActiveTut();
+        }
+    }
 }
 
 void Player::ReleaseTokens(int count) {

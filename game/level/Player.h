@@ -83,6 +83,7 @@ class Player : public engine::Component {
     void DrawRoute();
     void Eliminate(Enemy& enemy, const std::string& tag);
     void ReleaseTokens(int count);
+    void EliminateTutorialGuard(engine::GameObject& object);
     void PopText(engine::TextMesh* text, const std::string& value);
     void Tint(const engine::Color& color);
     void OnEndGame();

@@ -1,0 +1,174 @@
+#include "game/level/FollowPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/render/Render.h"
+#include "tests/game/level/LevelFixture.h"
+
+namespace game::testing {
+namespace {
+
+// A ground of `scale` at `groundAt`, the character at `playerAt`, and the camera (orthographic
+// size 8) carrying the follow.
+class FollowPlayerTest : public LevelFixture {
+  protected:
+    void Build(engine::Vec3 groundAt, engine::Vec3 scale, engine::Vec3 playerAt) {
+        engine::GameObject* g = world().CreateObject("Ground");
+        g->SetTag("Ground");
+        g->transform().SetPosition(groundAt);
+        g->transform().SetLocalScale(scale);
+        playerObject = world().CreateObject("Player");
+        playerObject->SetTag("Player");
+        playerObject->transform().SetPosition(playerAt);
+        engine::GameObject* cam = world().CreateObject("Main Camera");
+        cam->AddComponent<engine::Camera>()->orthographicSize = 8;
+        follow = cam->AddComponent<FollowPlayer>();
+        Step();  // first frame: the follow subscribes
+    }
+    void StartLevel() {
+        EventDispatcher::Instance()->Dispatch(EventKey::StartNewGame(1, false));
+        controller().SetIsStart(true);
+    }
+    engine::GameObject* AddGuard(const char* tag, engine::Vec3 at) {
+        engine::GameObject* e = world().CreateObject(tag);
+        e->SetTag(tag);
+        e->transform().SetPosition(at);
+        return e;
+    }
+    engine::Vec3 Camera() const { return follow->transform().position(); }
+
+    engine::GameObject* playerObject = nullptr;
+    FollowPlayer* follow = nullptr;
+};
+
+// Ground 20 x 40 at the origin, size 8: x within +-|10 - 4 - 1| = 5, z within
+// -1.5 +- |20 - 8/6 - 11| = -1.5 +- 7.667.
+TEST_F(FollowPlayerTest, StartJumpsToTheCharacterClampedAtEachLimit) {
+    struct Case {
+        const char* what;
+        engine::Vec3 player;
+        engine::Vec3 camera;
+    };
+    const float zMax = -1.5f + 7.6666667f, zMin = -1.5f - 7.6666667f;
+    const Case cases[] = {
+        {"inside", {2, 0, 1}, {2, 5, 1}},         {"beyond +x", {9, 0, 0}, {5, 5, 0}},
+        {"beyond -x", {-9, 0, 0}, {-5, 5, 0}},    {"beyond +z", {0, 0, 19}, {0, 5, zMax}},
+        {"beyond -z", {0, 0, -19}, {0, 5, zMin}},
+    };
+    Build({0, 0, 0}, {20, 1, 40}, {0, 0, 0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        playerObject->transform().SetPosition(c.player);
+        StartLevel();
+        EXPECT_NEAR(Camera().x, c.camera.x, 1e-4);
+        EXPECT_NEAR(Camera().y, c.camera.y, 1e-4);
+        EXPECT_NEAR(Camera().z, c.camera.z, 1e-4);
+        // And it stays clamped while following.
+        StepSeconds(2);
+        EXPECT_NEAR(Camera().x, c.camera.x, 1e-3);
+        EXPECT_NEAR(Camera().z, c.camera.z, 1e-3);
+    }
+}
+
+TEST_F(FollowPlayerTest, TheFirstPlacementAddsTheGroundsPosition) {
+    Build({3, 0, 10}, {20, 1, 40}, {3, 0, 10});
+    StartLevel();
+    // (3, 0, 10) + (3, 5, 10) = (6, 5, 20), clamped to x <= 3 + 5 and z <= 10 - 1.5 + 7.667.
+    EXPECT_NEAR(Camera().x, 6, 1e-4);
+    EXPECT_NEAR(Camera().z, 10 - 1.5f + 7.6666667f, 1e-4);
+    StepSeconds(3);
+    EXPECT_NEAR(Camera().x, 3, 1e-2);
+    EXPECT_NEAR(Camera().z, 10, 1e-2);
+}
+
+TEST_F(FollowPlayerTest, AGroundSmallerThanTheViewKeepsTheLimitsOrdered) {
+    Build({0, 0, 0}, {4, 1, 6}, {0, 0, 0});
+    StartLevel();
+    EXPECT_LT(follow->BoundaryMin().x, follow->BoundaryMax().x);
+    EXPECT_LT(follow->BoundaryMin().y, follow->BoundaryMax().y);
+    EXPECT_NEAR(follow->BoundaryMax().x, 3, 1e-4);  // |2 - 4 - 1|
+    playerObject->transform().SetPosition({40, 0, 0});
+    StepSeconds(3);
+    EXPECT_NEAR(Camera().x, 3, 1e-2);
+}
+
+TEST_F(FollowPlayerTest, ANearRegularGuardIsFramedAndTheCameraReturnsWhenItGoes) {
+    Build({0, 0, 0}, {60, 1, 80}, {0, 0, 0});
+    engine::GameObject* guard = AddGuard("Enemy", {12.9f, 0, 0});
+    AddGuard("EnemyShield", {2, 0, 0});  // shielded and bonus guards are never framed
+    AddGuard("EnemyBonus", {-2, 0, 0});
+    StartLevel();
+    StepSeconds(3);
+    EXPECT_NEAR(Camera().x, 6.45f, 1e-2);
+    guard->transform().SetPosition({13, 0, 0});
+    StepSeconds(3);
+    EXPECT_NEAR(Camera().x, 0, 1e-2);
+    guard->transform().SetPosition({0, 0, 6});
+    StepSeconds(3);
+    EXPECT_NEAR(Camera().z, 3, 1e-2);
+    guard->SetActive(false);  // eliminated: the character alone
+    StepSeconds(3);
+    EXPECT_NEAR(Camera().z, 0, 1e-2);
+}
+
+TEST_F(FollowPlayerTest, TheNearestOfSeveralGuardsIsFramed) {
+    Build({0, 0, 0}, {60, 1, 80}, {0, 0, 0});
+    AddGuard("Enemy", {10, 0, 0});
+    AddGuard("Enemy", {-4, 0, 0});
+    AddGuard("Enemy", {0, 0, 8});
+    StartLevel();
+    StepSeconds(3);
+    EXPECT_NEAR(Camera().x, -2, 1e-2);
+    EXPECT_NEAR(Camera().z, 0, 1e-2);
+}
+
+TEST_F(FollowPlayerTest, StopsOnEndGameAndWhileTheLevelIsNotRunningResumesAfterAContinue) {
+    Build({0, 0, 0}, {60, 1, 80}, {0, 0, 0});
+    StartLevel();
+    controller().SetIsStart(false);
+    playerObject->transform().SetPosition({4, 0, 0});
+    StepSeconds(1);
+    EXPECT_NEAR(Camera().x, 0, 1e-4);  // the level is not running
+    controller().SetIsStart(true);
+    StepSeconds(3);
+    EXPECT_NEAR(Camera().x, 4, 1e-2);
+
+    EventDispatcher::Instance()->Dispatch(EventKey::EndGame(false, false));
+    EXPECT_FALSE(follow->IsActive());
+    playerObject->transform().SetPosition({-4, 0, 0});
+    StepSeconds(1);
+    EXPECT_NEAR(Camera().x, 4, 1e-2);
+
+    EventDispatcher::Instance()->Dispatch(EventKey::RetryLevel());
+    StepSeconds(0.15);
+    EXPECT_FALSE(follow->IsActive());
+    StepSeconds(0.1);
+    EXPECT_TRUE(follow->IsActive());
+    EXPECT_NEAR(Camera().x, -4, 1e-4);  // the restart places the camera at once
+}
+
+TEST_F(FollowPlayerTest, ALevelWithoutACharacterLeavesTheCameraAlone) {
+    Build({0, 0, 0}, {20, 1, 40}, {0, 0, 0});
+    engine::Destroy(playerObject);
+    Step();
+    StartLevel();
+    EXPECT_FALSE(follow->IsActive());
+    Step();
+}
+
+TEST(ScrollLineRendererTest, ScrollsAtATenthOfItsSpeedPerSecond) {
+    engine::World world(std::make_unique<engine::VirtualClock>());
+    auto* clock = static_cast<engine::VirtualClock*>(&world.clock());
+    engine::GameObject* go = world.CreateObject("Route");
+    auto* line = go->AddComponent<engine::LineRenderer>();
+    auto* scroll = go->AddComponent<ScrollLineRenderer>();
+    scroll->mat = engine::Ref<engine::LineRenderer>(line);
+    for (int i = 0; i < 60; ++i) {
+        clock->Advance(1.0 / 60.0);
+        world.Step();
+    }
+    EXPECT_NEAR(line->textureOffset, 0.05f, 2e-3);
+}
+
+}  // namespace
+}  // namespace game::testing

@@ -1,0 +1,28 @@
+#pragma once
+// The automatic player: plays one level of the game headless, on a virtual clock, only through
+// the pointer as a person would: it looks at where the guards, the keys and the tutorial zones
+// are, holds its finger on the ground or on a guard, and lets go.
+
+#include <string>
+
+namespace autoplay {
+
+struct Result {
+    int level = 0;  // as the player counts levels, from 1
+    std::string map;
+    bool loaded = false;
+    bool won = false;
+    double seconds = 0;  // simulated time to the win (or to giving up)
+    int eliminations = 0;
+    int gems = 0;
+    int hitsTaken = 0;
+};
+
+// Plays level `level` (1 to 50 and beyond) for at most `maxSeconds` of simulated time.
+Result PlayLevel(int level, double maxSeconds = 240.0);
+
+// One line of the results table, and its header.
+std::string TableHeader();
+std::string TableRow(const Result& r);
+
+}  // namespace autoplay
