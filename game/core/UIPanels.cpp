@@ -6,6 +6,8 @@
 #include "engine/core/Resources.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
+#include "engine/render/Render.h"
+#include "engine/ui/Ui.h"
 
 namespace game {
 
@@ -146,5 +148,19 @@ void PanelStack::AwakeManager(const std::type_info& managerKey) {
         gameObject().world()->KeepAlive(&gameObject());
     }
 }
+
+namespace detail {
+
+void AddScreenCanvas(GameObject& object) {
+    object.AddComponent<engine::RectTransform>();
+    auto* canvas = object.AddComponent<engine::Canvas>();
+    const engine::Vec2 screen = object.world()->GetSystem<engine::RenderSystem>().ScreenSize();
+    if (screen.x > 0 && screen.y > 0) {
+        canvas->referenceResolution = screen;
+    }
+    canvas->matchWidthOrHeight = 0;
+}
+
+}  // namespace detail
 
 }  // namespace game

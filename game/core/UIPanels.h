@@ -26,6 +26,12 @@
 
 namespace game {
 
+namespace detail {
+// Makes `object` a screen-space canvas over the whole window whose reference resolution is the
+// current screen size.
+void AddScreenCanvas(engine::GameObject& object);
+}  // namespace detail
+
 // The class-independent part of UIPanels<T>.
 class PanelStack : public engine::Component {
   public:
@@ -76,7 +82,7 @@ class UIPanels : public PanelStack {
     using ShowType = PanelStack::ShowType;
 
     // The registered manager; else one found in the loaded scenes; else a new one on an object
-    // named after T.
+    // named after T on a full-screen canvas of its own, scaled from the current screen size.
     static T* Instance() {
         detail::MonoSlot* slot = detail::MonoSlotOf(typeid(UIPanels<T>));
         if (slot == nullptr) {
@@ -87,6 +93,7 @@ class UIPanels : public PanelStack {
             T* found = world.FindObjectOfType<T>();
             if (found == nullptr) {
                 engine::GameObject* object = world.CreateObject(detail::ShortTypeName(typeid(T)));
+                detail::AddScreenCanvas(*object);
                 found = object->AddComponent<T>();
             }
             slot->instance = found;

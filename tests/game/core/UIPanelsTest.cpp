@@ -9,6 +9,8 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
+#include "engine/render/Render.h"
+#include "engine/ui/Ui.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/WorldFixture.h"
 
@@ -64,6 +66,10 @@ class UIPanelsTest : public engine::testing::WorldFixture {
 TEST_F(UIPanelsTest, InstanceWithoutAManagerCreatesOneNamedAfterTheClass) {
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->gameObject().name(), "TestMenu");
+    auto* canvas = menu->GetComponent<engine::Canvas>();
+    ASSERT_NE(canvas, nullptr) << "screens are laid out on the manager's own canvas";
+    const engine::Vec2 screen = world().GetSystem<engine::RenderSystem>().ScreenSize();
+    EXPECT_EQ(canvas->referenceResolution, screen) << "scaled from the current screen size";
     EXPECT_EQ(TestMenu::Instance(), menu);
     auto* second = world().CreateObject("SecondMenu")->AddComponent<TestMenu>();
     EXPECT_FALSE(second->gameObject().activeSelf()) << "a second manager is taken out at once";
