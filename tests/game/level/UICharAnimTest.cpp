@@ -12,6 +12,8 @@ namespace {
 
 class UICharAnimTest : public engine::testing::WorldFixture {
   protected:
+    // The animator's data types register with the render module's first use.
+    UICharAnimTest() { engine::RegisterRenderTypes(); }
     ~UICharAnimTest() override { engine::Resources::UnloadAll(); }
 };
 
