@@ -57,6 +57,16 @@ Json Sprite(const std::string& name, const std::string& sprite, int order) {
              Json::array({{{"type", "SpriteRenderer"}, {"sprite", sprite}, {"order", order}}})}};
 }
 
+// A picture lying on the ground at (x, z), `w` x `d` metres. Pictures carry their own size: one
+// under a scaled parent would not stretch with it.
+Json Picture(const std::string& name, const std::string& sprite, int order, glm::vec2 at,
+             glm::vec2 size) {
+    Json j = Sprite(name, sprite, order);
+    j["transform"]["position"] = Vec(at.x, 0, at.y);
+    j["transform"]["scale"] = Vec(size.x, size.y, 1);
+    return j;
+}
+
 Json Actor(const std::string& name, const std::string& templ, glm::vec2 p, Json euler) {
     return {{"template", templ},
             {"name", name},
@@ -130,8 +140,8 @@ std::string ToTemplateJson(const LevelPlan& plan) {
                         {"transform", {{"scale", Vec(plan.groundSize.x, 1, plan.groundSize.y)}}},
                         {"components", Json::array({{{"type", "BoxCollider"},
                                                      {"size", Vec(1, 0.1f, 1)},
-                                                     {"center", Vec(0, -0.05f, 0)}}})},
-                        {"children", Json::array({Sprite("Floor", floor, 0)})}});
+                                                     {"center", Vec(0, -0.05f, 0)}}})}});
+    children.push_back(Picture("Floor", floor, 0, {0, 0}, plan.groundSize));
 
     Json walls = Json::array();
     for (std::size_t i = 0; i < plan.blocks.size(); ++i) {
@@ -144,8 +154,9 @@ std::string ToTemplateJson(const LevelPlan& plan) {
                            {"scale", Vec(b.size.x, b.height, b.size.y)}}},
                          {"components", Json::array({{{"type", "BoxCollider"},
                                                       {"size", Vec(1, 1, 1)},
-                                                      {"center", Vec(0, 0.5f, 0)}}})},
-                         {"children", Json::array({Sprite("Top", wallTop, 3)})}});
+                                                      {"center", Vec(0, 0.5f, 0)}}})}});
+        walls.push_back(
+            Picture("Wall_" + std::to_string(i) + "_Top", wallTop, 3, b.center, b.size));
     }
     children.push_back({{"name", "Walls"}, {"children", walls}});
 
