@@ -238,6 +238,75 @@ std::vector<RayHit> PhysicsWorld::RayCastAll(glm::vec3 origin, glm::vec3 directi
     return result;
 }
 
+namespace {
+
+// One collider footprint of a fan query, laid out so that a ray needs no transform and no
+// virtual call: polygons keep world normals with each edge's distance from the origin
+// precomputed, circles keep their centre relative to the origin. The arithmetic per ray is
+// Box2D's own, so a fan sees what plain ray casts see.
+struct FanCandidate {
+    b2Vec2 offset;  // bounding circle centre minus origin
+    float radius;
+    float nearest;  // distance from the origin to the bounding circle
+    const b2Fixture* fixture;
+    int count;        // polygon edges; 0 for a circle
+    b2Vec2 toOrigin;  // circle: origin minus circle centre
+    float inside;     // circle: |toOrigin|^2 - r^2
+    b2Vec2 normals[b2_maxPolygonVertices];
+    float numerators[b2_maxPolygonVertices];  // normal . (vertex - origin)
+};
+
+// The fraction along d (from the origin) at which the ray enters the footprint, or false
+// when it misses it, starts inside it, or enters beyond maxFraction.
+bool FanRayCast(const FanCandidate& c, b2Vec2 d, float maxFraction, float* fraction) {
+    if (c.count == 0) {
+        const float along = b2Dot(c.toOrigin, d);
+        const float rr = b2Dot(d, d);
+        const float sigma = along * along - rr * c.inside;
+        if (sigma < 0.0f || rr < b2_epsilon) {
+            return false;
+        }
+        const float a = -(along + std::sqrt(sigma));
+        if (0.0f <= a && a <= maxFraction * rr) {
+            *fraction = a / rr;
+            return true;
+        }
+        return false;
+    }
+    // Every edge's crossing is worked out before any is compared, so that the divisions
+    // run side by side instead of one after the other.
+    float crossing[b2_maxPolygonVertices];
+    float denominators[b2_maxPolygonVertices];
+    for (int i = 0; i < c.count; ++i) {
+        denominators[i] = b2Dot(c.normals[i], d);
+        crossing[i] = c.numerators[i] / denominators[i];
+    }
+    float lower = 0.0f;
+    float upper = maxFraction;
+    bool entered = false;
+    for (int i = 0; i < c.count; ++i) {
+        if (denominators[i] == 0.0f) {
+            if (c.numerators[i] < 0.0f) {
+                return false;  // parallel to the edge and outside it
+            }
+        } else if (denominators[i] < 0.0f) {
+            if (crossing[i] > lower) {
+                lower = crossing[i];
+                entered = true;
+            }
+        } else {
+            upper = std::min(upper, crossing[i]);
+        }
+    }
+    if (!entered || upper < lower) {
+        return false;
+    }
+    *fraction = lower;
+    return true;
+}
+
+}  // namespace
+
 void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> directions,
                           float maxDistance, const QueryFilter& filter,
                           std::span<FanHit> out) const {
@@ -251,14 +320,8 @@ void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> direction
     }
     // The colliders within reach, each with a bounding circle as seen from the origin,
     // nearest first: a ray stops walking the list once the next circle lies beyond its hit.
-    struct Candidate {
-        const b2Fixture* fixture;
-        b2Vec2 offset;  // bounding circle centre minus origin
-        float radius;
-        float nearest;  // distance from the origin to the circle
-    };
     thread_local std::vector<b2Fixture*> gathered;
-    thread_local std::vector<Candidate> candidates;
+    thread_local std::vector<FanCandidate> candidates;
     gathered.clear();
     candidates.clear();
     const b2Vec2 o(origin.x, origin.z);
@@ -271,30 +334,46 @@ void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> direction
         if (!impl->Passes(impl->colliders[Impl::SlotOf(f)], filter, origin.y)) {
             continue;
         }
+        const b2Transform& xf = f->GetBody()->GetTransform();
         b2AABB tight;
-        f->GetShape()->ComputeAABB(&tight, f->GetBody()->GetTransform(), 0);
-        const b2Vec2 center = tight.GetCenter() - o;
-        const float radius = tight.GetExtents().Length() + 1e-3f;
-        const float nearest = center.Length() - radius;
-        if (nearest <= reach) {
-            candidates.push_back({f, center, radius, nearest});
+        f->GetShape()->ComputeAABB(&tight, xf, 0);
+        FanCandidate c;
+        c.offset = tight.GetCenter() - o;
+        c.radius = tight.GetExtents().Length() + 1e-3f;
+        c.nearest = c.offset.Length() - c.radius;
+        if (c.nearest > reach) {
+            continue;
         }
+        c.fixture = f;
+        const b2Shape* shape = f->GetShape();
+        if (shape->GetType() == b2Shape::e_circle) {
+            const auto* circle = static_cast<const b2CircleShape*>(shape);
+            c.count = 0;
+            c.toOrigin = o - (xf.p + b2Mul(xf.q, circle->m_p));
+            c.inside = b2Dot(c.toOrigin, c.toOrigin) - circle->m_radius * circle->m_radius;
+        } else {
+            const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+            c.count = polygon->m_count;
+            for (int i = 0; i < polygon->m_count; ++i) {
+                c.normals[i] = b2Mul(xf.q, polygon->m_normals[i]);
+                c.numerators[i] = b2Dot(c.normals[i], b2Mul(xf, polygon->m_vertices[i]) - o);
+            }
+        }
+        candidates.push_back(c);
     }
     std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return a.nearest < b.nearest; });
+              [](const FanCandidate& a, const FanCandidate& b) { return a.nearest < b.nearest; });
 
     for (std::size_t i = 0; i < count; ++i) {
         Segment s;
         if (!MakeSegment(origin, directions[i], maxDistance, &s)) {
             continue;
         }
-        b2RayCastInput input;
-        input.p1 = s.from;
-        input.p2 = s.to;
-        input.maxFraction = 1.0f;
-        const b2Fixture* best = nullptr;
-        for (const Candidate& c : candidates) {
-            if (c.nearest > input.maxFraction * s.length) {
+        const b2Vec2 d = s.to - s.from;
+        float maxFraction = 1.0f;
+        const FanCandidate* best = nullptr;
+        for (const FanCandidate& c : candidates) {
+            if (c.nearest > maxFraction * s.length) {
                 break;
             }
             // Skip circles the ray passes by or points away from.
@@ -303,19 +382,19 @@ void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> direction
             if (along < -c.radius || std::abs(across) > c.radius) {
                 continue;
             }
-            b2RayCastOutput output;
-            if (c.fixture->RayCast(&output, input, 0)) {
-                input.maxFraction = output.fraction;
-                best = c.fixture;
+            float fraction;
+            if (FanRayCast(c, d, maxFraction, &fraction)) {
+                maxFraction = fraction;
+                best = &c;
             }
         }
         if (best != nullptr) {
             FanHit& hit = out[i];
             hit.hit = true;
-            hit.collider = impl->IdOf(Impl::SlotOf(best));
-            const b2Vec2 p = s.from + input.maxFraction * (s.to - s.from);
+            hit.collider = impl->IdOf(Impl::SlotOf(best->fixture));
+            const b2Vec2 p = s.from + maxFraction * d;
             hit.point = {p.x, origin.y, p.y};
-            hit.distance = input.maxFraction * s.length;
+            hit.distance = maxFraction * s.length;
         } else {
             out[i].point = {s.to.x, origin.y, s.to.y};
             out[i].distance = s.length;
