@@ -6,6 +6,7 @@
 #include "engine/render/Render.h"
 #include "game/core/EventDispatcher.h"
 #include "game/data/SaveData.h"
+#include "game/level/FollowPlayer.h"
 #include "game/level/GameController.h"
 #include "game/level/Player.h"
 
@@ -18,9 +19,19 @@ constexpr float kNextLevelDelay = 2.5f;  // [s] after the end of a level
 // Starts the next level after a win and the same one after a loss, a little later.
 class LevelLoop : public engine::Component {
   public:
+    // The first level starts here rather than at build time, so that the camera follow (added
+    // before this component, hence started first) hears its StartNewGame.
+    int firstLevel = 0;
+
     void Start() override {
         game::EventDispatcher::Instance()->AddListener<game::EventKey::EndGame>(
             this, &LevelLoop::OnEndGame);
+        game::GameController* controller = game::GameController::Instance();
+        controller->SpawnLevel(firstLevel);
+        if (controller->Level() == nullptr && firstLevel != 0) {
+            controller->SpawnLevel(0);
+        }
+        CenterCamera();
     }
     void OnDestroy() override {
         game::EventDispatcher::Instance()->RemoveListener<game::EventKey::EndGame>(
@@ -66,14 +77,10 @@ void BuildLevelPlay(engine::World& world, const LevelPlayOptions& options) {
     eye->transform().SetPosition(engine::Vec3(0, 20, 0));
     auto* camera = eye->AddComponent<engine::Camera>();
     camera->orthographicSize = 8;
+    eye->AddComponent<game::FollowPlayer>();
     auto* loop = eye->AddComponent<LevelLoop>();
-    game::GameController* controller = game::GameController::Instance();
-    controller->levelsFolder = options.levelsFolder;
-    controller->SpawnLevel(options.level);
-    if (controller->Level() == nullptr && options.level != 0) {
-        controller->SpawnLevel(0);
-    }
-    loop->CenterCamera();
+    loop->firstLevel = options.level;
+    game::GameController::Instance()->levelsFolder = options.levelsFolder;
 }
 
 void HoldPointerOnNearestGuard(engine::World& world) {
