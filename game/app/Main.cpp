@@ -17,6 +17,8 @@
 #include "engine/settings/Settings.h"
 #include "game/app/LevelPlay.h"
 #include "game/data/SaveData.h"
+#include "game/screens/Scenes.h"
+#include "game/screens/ScreenShots.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ struct Options {
     long frames = -1;  // -1: until the window closes
     int level = 0;  // --level N counts as the player sees them (1 is the first); 0: the saved one
     std::string screenshot;  // --screenshot FILE.png: save a picture mid-play and quit
+    bool screens = false;    // with --screenshot DIR: pictures of the screens into DIR instead
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -38,6 +41,8 @@ Options ParseOptions(int argc, char** argv) {
             options.level = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
         } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             options.screenshot = argv[++i];
+        } else if (std::strcmp(argv[i], "--screens") == 0) {
+            options.screens = true;
         }
     }
     return options;
@@ -57,7 +62,14 @@ void AddScenes(engine::World& world, const Options& options) {
     world.AddScene("GameScene", [play](engine::World& w) { app::BuildLevelPlay(w, play); });
 }
 
+// The whole game: the boot scene with its loading bar, then the game scene with its screens.
+// `--level N` and a mid-play screenshot go straight into a level without the screens.
 void Boot(engine::World& world, const Options& options) {
+    if (options.level == 0 && options.screenshot.empty()) {
+        game::AddGameScenes(world);
+        world.LoadSceneNow(game::kBootSceneName);
+        return;
+    }
     AddScenes(world, options);
     world.LoadSceneNow("Loadingsplash");
     world.LoadSceneNow("GameScene");
@@ -153,6 +165,9 @@ int main(int argc, char** argv) {
     const Options options = ParseOptions(argc, argv);
     if (options.headless || !options.screenshot.empty()) {
         engine::AudioSystem::SetDefaultMode(engine::AudioMode::Silent);
+    }
+    if (options.screens && !options.screenshot.empty()) {
+        return game::CaptureScreens(options.screenshot);
     }
     if (!options.screenshot.empty()) {
         return RunScreenshot(options);

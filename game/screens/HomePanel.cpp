@@ -1,0 +1,244 @@
+#include "game/screens/HomePanel.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/tween/Shortcuts.h"
+#include "game/data/SaveData.h"
+#include "game/level/AudioManager.h"
+#include "game/level/GameController.h"
+#include "game/screens/PanelFields.h"
+#include "game/screens/UIManagerSystem.h"
+
+namespace game {
+
+using engine::Ease;
+using engine::LoopType;
+using engine::Ref;
+namespace tween = engine::tween;
+
+namespace {
+
+constexpr int kUnlockPricePerStep = 5000;  // gems per random unlock already made + 1
+
+void ClickSound() {
+    if (auto* audio = AudioManager::Instance()) {
+        audio->ButtonClickSound();
+    }
+}
+
+void Bind(const Ref<RippleButton>& button, HomePanel* home, void (HomePanel::*handler)()) {
+    if (!button) {
+        return;
+    }
+    button->onClick.AddListener([ref = Ref<HomePanel>(home), handler] {
+        if (HomePanel* h = ref.Get()) {
+            (h->*handler)();
+        }
+    });
+}
+
+void SetShown(const Ref<RippleButton>& button, bool shown) {
+    if (button) {
+        button->gameObject().SetActive(shown);
+    }
+}
+
+}  // namespace
+
+std::string HomePanel::LevelLabel(int levelUnlocked) {
+    const int n = levelUnlocked + 1;
+    return (n % 10 == 0 ? "Bonus Level " : "Level ") + std::to_string(n);
+}
+
+std::string HomePanel::GemProgressLabel(int gems, int price) {
+    return std::to_string(gems) + "/" + std::to_string(price);
+}
+
+void HomePanel::Start() {
+    Bind(buttonPlay, this, &HomePanel::OnPlayGame);
+    Bind(buttonShop, this, &HomePanel::OnShop);
+    Bind(buttonSetting, this, &HomePanel::OnClickSetting);
+    Bind(btnVibrateOn, this, &HomePanel::OnClickVibrate);
+    Bind(btnVibrateOff, this, &HomePanel::OnClickVibrate);
+    Bind(btnSoundOn, this, &HomePanel::OnClickSound);
+    Bind(btnSoundOff, this, &HomePanel::OnClickSound);
+    StartCoroutine(InitQuestLater());
+}
+
+engine::Coroutine HomePanel::InitQuestLater() {
+    co_await engine::WaitForSecondsRealtime(0.1f);
+    InitQuest();
+}
+
+void HomePanel::OnEnable() {
+    if (buttonPlay) {
+        buttonPlay->transform().SetLocalScale({1, 1, 1});
+    }
+    if (levelTxt) {
+        levelTxt->SetText(LevelLabel(SaveData::LevelUnlocked()));
+    }
+    RefreshGems();
+    if (initDone) {
+        InitQuest();
+    }
+    if (buttonPlay) {
+        tweenButtonStart.Kill();
+        tweenButtonStart = tween::Scale(buttonPlay->transform(), 1.2f, 0.4f)
+                               .SetEase(Ease::Linear)
+                               .SetLoops(-1, LoopType::Yoyo);
+    }
+}
+
+void HomePanel::OnDisable() {
+    for (const auto& coin : effectCoin) {
+        if (coin) {
+            coin->SetActive(false);
+        }
+    }
+    tweenButtonStart.Kill();
+}
+
+void HomePanel::RefreshGems() {
+    const int gems = SaveData::Gem();
+    const int price = SaveData::CountUnlockRegular() * kUnlockPricePerStep;
+    if (valueSlider) {
+        valueSlider->SetText(GemProgressLabel(gems, price));
+    }
+    if (engine::Slider* slider = sliderGem.Get()) {
+        const float ratio = price > 0 ? static_cast<float>(gems) / static_cast<float>(price) : 1.0f;
+        tween::Value(
+            *slider, [slider] { return slider->value; }, [slider](float v) { slider->SetValue(v); },
+            ratio, 0.2f)
+            .SetEase(Ease::Linear);
+    }
+}
+
+void HomePanel::InitQuest() {
+    // The mission rows fill themselves from the saved mission slots once missions exist.
+    initDone = true;
+}
+
+void HomePanel::ShowEffectCoin(int index) {
+    tween::DelayedCall(0.2f, [ref = Ref<HomePanel>(this)] {
+        if (ref) {
+            ref->RefreshGems();
+        }
+    });
+    if (index < 0 || index >= static_cast<int>(gemMission.size()) || !gemMission[index] ||
+        !gemTarget) {
+        return;
+    }
+    auto& random = engine::Random::Shared();
+    const engine::Vec3 start = gemMission[index]->localPosition();
+    const engine::Vec3 end = gemTarget->localPosition();
+    for (const auto& coinRef : effectCoin) {
+        engine::GameObject* coin = coinRef.Get();
+        if (coin == nullptr) {
+            continue;
+        }
+        coin->SetActive(true);
+        coin->transform().SetLocalPosition(
+            start + engine::Vec3(random.Range(-50.0f, 50.0f), random.Range(-50.0f, 50.0f), 0));
+        tween::LocalMove(coin->transform(), end, 0.5f)
+            .SetEase(Ease::InExpo)
+            .SetDelay(random.Range(0.0f, 1.0f))
+            .SetIgnoreTimeScale()
+            .OnComplete([ref = Ref<engine::GameObject>(coin)] {
+                if (ref) {
+                    ref->SetActive(false);
+                    ref->transform().SetLocalPosition({0, 0, 0});
+                }
+            });
+    }
+}
+
+void HomePanel::OnPlayGame() {
+    ClickSound();
+    Hide({});
+    if (auto* controller = GameController::Instance()) {
+        controller->SpawnLevel(SaveData::LevelUnlocked());
+    }
+}
+
+void HomePanel::OnShop() {
+    ClickSound();
+    // The shop is not part of this build yet; the home screen stays.
+    if (auto* manager = UIManagerSystem::Instance()) {
+        manager->ShowToast("The shop opens in a coming update");
+    }
+}
+
+void HomePanel::OnClickSetting() {
+    ClickSound();
+    isOpenSetting = !isOpenSetting;
+    if (!groupSetting) {
+        return;
+    }
+    engine::Transform& group = groupSetting->transform();
+    if (isOpenSetting) {
+        // Five flashes between the closed and the open width, settling open.
+        tween::ScaleX(group, 1, 0.15f).SetEase(Ease::Flash, 5);
+    } else {
+        tween::ScaleX(group, 0, 0.15f).SetEase(Ease::InBack);
+    }
+}
+
+void HomePanel::OnClickSound() {
+    ClickSound();
+    SaveData::SetSound(!SaveData::Sound());
+    SetShown(btnSoundOn, SaveData::Sound());
+    SetShown(btnSoundOff, !SaveData::Sound());
+    if (auto* audio = AudioManager::Instance()) {
+        if (SaveData::Sound()) {
+            audio->PlayBackgroundMusic();
+        } else {
+            audio->StopBackgroundMusic();
+        }
+    }
+}
+
+void HomePanel::OnClickVibrate() {
+    ClickSound();
+    SaveData::SetVibrate(!SaveData::Vibrate());
+    SetShown(btnVibrateOn, SaveData::Vibrate());
+    SetShown(btnVibrateOff, !SaveData::Vibrate());
+    if (SaveData::Vibrate()) {
+        engine::Platform::Vibrate();
+    }
+}
+
+void HomePanel::Update() {
+    // Developer shortcuts.
+    const std::string& typed = engine::Input::TextEntered();
+    if (typed.find_first_of("sS") != std::string::npos) {
+        for (int id = 1; id <= 14; ++id) {
+            SaveData::BuySkin(id);
+        }
+    }
+    if (typed.find_first_of("cC") != std::string::npos) {
+        for (int i = 0; i < 14; ++i) {
+            SaveData::SetGem(SaveData::Gem() + 5000);
+        }
+    }
+}
+
+VANTREL_REGISTER_COMPONENT(HomePanel, [](engine::TypeBuilder<HomePanel>& t) {
+    PanelFields(t);
+    t.Field("buttonPlay", &HomePanel::buttonPlay);
+    t.Field("buttonShop", &HomePanel::buttonShop);
+    t.Field("buttonSetting", &HomePanel::buttonSetting);
+    t.Field("groupSetting", &HomePanel::groupSetting);
+    t.Field("sliderGem", &HomePanel::sliderGem);
+    t.Field("valueSlider", &HomePanel::valueSlider);
+    t.Field("levelTxt", &HomePanel::levelTxt);
+    t.Field("gemTarget", &HomePanel::gemTarget);
+    t.Field("gemMission", &HomePanel::gemMission);
+    t.Field("effectCoin", &HomePanel::effectCoin);
+    t.Field("btnSoundOn", &HomePanel::btnSoundOn);
+    t.Field("btnSoundOff", &HomePanel::btnSoundOff);
+    t.Field("btnVibrateOn", &HomePanel::btnVibrateOn);
+    t.Field("btnVibrateOff", &HomePanel::btnVibrateOff);
+});
+
+}  // namespace game

@@ -1,0 +1,339 @@
+#include "game/screens/ResultPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Reflect.h"
+#include "engine/core/Resources.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Shortcuts.h"
+#include "game/core/EventDispatcher.h"
+#include "game/data/GiftData.h"
+#include "game/data/SaveData.h"
+#include "game/level/AudioManager.h"
+#include "game/level/GameController.h"
+#include "game/screens/AdvertRequests.h"
+#include "game/screens/HomePanel.h"
+#include "game/screens/PanelFields.h"
+#include "game/screens/UIManagerSystem.h"
+
+namespace game {
+
+using engine::Ease;
+using engine::LoopType;
+using engine::Ref;
+namespace tween = engine::tween;
+
+namespace {
+
+constexpr float kCollectShowDelay = 2.0f;  // [s] before the collect button appears
+constexpr float kCollectDelay = 1.0f;      // [s] from collect to the next screen
+constexpr float kNextLevelDelay = 1.5f;    // [s] from collect to the next level (levels 1, 2)
+constexpr int kPrizeKeys = 3;
+
+void ClickSound() {
+    if (auto* audio = AudioManager::Instance()) {
+        audio->ButtonClickSound();
+    }
+}
+
+int CurrentLevel() {
+    auto* controller = GameController::Instance();
+    return controller != nullptr ? controller->CurrentLevel() : 0;
+}
+
+int TempGems() {
+    auto* controller = GameController::Instance();
+    return controller != nullptr ? controller->TempGemInLevel() : 0;
+}
+
+void SetShown(const Ref<engine::GameObject>& object, bool shown) {
+    if (object) {
+        object->SetActive(shown);
+    }
+}
+
+void SetShown(const Ref<RippleButton>& button, bool shown) {
+    if (button) {
+        button->gameObject().SetActive(shown);
+    }
+}
+
+void Bind(const Ref<RippleButton>& button, ResultPanel* panel, void (ResultPanel::*handler)()) {
+    if (button) {
+        button->onClick.AddListener([ref = Ref<ResultPanel>(panel), handler] {
+            if (ResultPanel* p = ref.Get()) {
+                (p->*handler)();
+            }
+        });
+    }
+}
+
+engine::TweenCallback Later(ResultPanel* panel, void (*step)(ResultPanel&)) {
+    return [ref = Ref<ResultPanel>(panel), step] {
+        if (ResultPanel* p = ref.Get()) {
+            step(*p);
+        }
+    };
+}
+
+}  // namespace
+
+bool ResultPanel::RateDue(int currentLevel, int countShowRate, int countWinRate) {
+    return (currentLevel == 9 && countShowRate == 0) || (countShowRate > 0 && countWinRate >= 20);
+}
+
+void ResultPanel::Start() {
+    if (!first) {
+        first = this;
+    }
+    Bind(buttonCollectX2, this, &ResultPanel::OnCollectX2);
+    Bind(buttonRetry, this, &ResultPanel::OnRetry);
+    Bind(buttonNoThank, this, &ResultPanel::OnOutTimeRemain);
+}
+
+void ResultPanel::OnEnable() {
+    SetShown(buttonCollect, false);
+    if (showCollectRoutine) {
+        StopCoroutine(showCollectRoutine);
+    }
+    showCollectRoutine = StartCoroutine(ShowCollectLater());
+}
+
+engine::Coroutine ResultPanel::ShowCollectLater() {
+    co_await engine::WaitForSecondsRealtime(kCollectShowDelay);
+    showCollectRoutine = {};
+    SetShown(buttonCollect, true);
+}
+
+void ResultPanel::OnDisable() {
+    tweenTimeRemain.Kill();
+    tweenButtonX2.Kill();
+    tweenButtonRetry.Kill();
+    tweenShowNoThank.Kill();
+}
+
+void ResultPanel::InitResult(bool isWin) {
+    if (buttonCollectX2) {
+        buttonCollectX2->transform().SetLocalScale({1, 1, 1});
+    }
+    isGetx2 = false;
+    isCollect = false;
+    SetShown(winContent, isWin);
+    SetShown(loseContent, !isWin);
+    SetShown(buttonNoThank, false);
+    const int savedKeys = SaveData::Key();
+    for (std::size_t i = 0; i < keyObj.size(); ++i) {
+        SetShown(keyObj[i], savedKeys > static_cast<int>(i));
+    }
+    const int gems = TempGems();
+    if (counterRoutine) {
+        StopCoroutine(counterRoutine);
+    }
+    counterRoutine = StartCoroutine(IETextCounter(gemTxt, 0, gems));
+    const int level = CurrentLevel();
+    if (isWin) {
+        tweenButtonX2.Kill();
+        if (gemTxt) {
+            gemTxt->SetText(std::to_string(gems));
+        }
+        if (levelTxt) {
+            levelTxt->SetText("Level " + std::to_string(level + 1));
+        }
+        if (buttonCollectX2) {
+            tweenButtonX2 = tween::Scale(buttonCollectX2->transform(), 1.3f, 0.4f)
+                                .SetEase(Ease::Linear)
+                                .SetLoops(-1, LoopType::Yoyo);
+        }
+        CheckGift();
+        if (buttonCollect) {
+            buttonCollect->onClick.RemoveAllListeners();
+            Bind(buttonCollect, this,
+                 level < 2 ? &ResultPanel::OnNextLevel : &ResultPanel::OnCollect);
+        }
+    } else {
+        tweenButtonRetry.Kill();
+        if (buttonRetry) {
+            tweenButtonRetry = tween::Scale(buttonRetry->transform(), 1.3f, 0.4f)
+                                   .SetEase(Ease::Linear)
+                                   .SetLoops(-1, LoopType::Yoyo);
+        }
+        if (level < 3) {
+            if (auto* controller = GameController::Instance()) {
+                controller->Replay();
+            }
+            Hide({});
+        } else {
+            tweenTimeRemain.Kill();
+            if (engine::Slider* bar = slider.Get()) {
+                bar->SetValue(1);
+                tweenTimeRemain =
+                    tween::Value(
+                        *bar, [bar] { return bar->value; }, [bar](float v) { bar->SetValue(v); }, 0,
+                        timeRemainContinue)
+                        .SetEase(Ease::Linear)
+                        .OnComplete(Later(this, [](ResultPanel& p) { p.OnOutTimeRemain(); }));
+            }
+            tweenShowNoThank = tween::DelayedCall(
+                kCollectShowDelay,
+                Later(this, [](ResultPanel& p) { SetShown(p.buttonNoThank, true); }));
+        }
+    }
+    // The doubling is offered on every new win from level 2 on; the first level teaches the
+    // controls and has none.
+    SetShown(buttonCollectX2, isWin && level > 0);
+}
+
+engine::Coroutine ResultPanel::IETextCounter(Ref<engine::Text> text, int current, int target) {
+    float t = 0;
+    while (t < kCounterSeconds) {
+        if (text) {
+            const float value = static_cast<float>(current) +
+                                static_cast<float>(target - current) * (t / kCounterSeconds);
+            text->SetText(std::to_string(static_cast<int>(value)));
+        }
+        co_await engine::NextFrame();
+        t += engine::Time::deltaTime();
+    }
+    if (text) {
+        text->SetText(std::to_string(target));
+    }
+}
+
+void ResultPanel::AddLevelGems() {
+    const int gems = TempGems();
+    if (counterRoutine) {
+        StopCoroutine(counterRoutine);
+    }
+    counterRoutine = StartCoroutine(IETextCounter(gemTxt, gems, 0));
+    SaveData::SetGem(SaveData::Gem() + gems);
+}
+
+void ResultPanel::OnCollect() {
+    if (isCollect) {
+        return;
+    }
+    ClickSound();
+    isCollect = true;
+    AddLevelGems();
+    tween::DelayedCall(
+        kCollectDelay, Later(this, [](ResultPanel& p) {
+            p.Hide({});
+            if (auto* controller = GameController::Instance()) {
+                controller->Clear();
+            }
+            auto* manager = UIManagerSystem::Instance();
+            if (SaveData::Key() < kPrizeKeys) {
+                if (manager != nullptr) {
+                    manager->Show<HomePanel>({}, UIManagerSystem::ShowType::KeepCurrent);
+                }
+                p.CheckShowRate();
+            } else {
+                SaveData::SetKey(kPrizeKeys);
+                // The prize box is not part of this build yet: home, with a word.
+                if (manager != nullptr) {
+                    manager->Show<HomePanel>({}, UIManagerSystem::ShowType::KeepCurrent);
+                    manager->ShowToast("Three keys! The prize box opens in a coming update");
+                }
+            }
+        }));
+}
+
+void ResultPanel::OnNextLevel() {
+    if (isCollect) {
+        return;
+    }
+    isCollect = true;
+    AddLevelGems();
+    tween::DelayedCall(kNextLevelDelay, Later(this, [](ResultPanel& p) {
+                           p.Hide({});
+                           if (auto* controller = GameController::Instance()) {
+                               controller->Clear();
+                               controller->SpawnLevel(SaveData::LevelUnlocked());
+                           }
+                       }));
+}
+
+void ResultPanel::CheckShowRate() {
+    if (!RateDue(CurrentLevel(), SaveData::CountShowRate(), SaveData::CountWinRate())) {
+        return;
+    }
+    if (auto* manager = UIManagerSystem::Instance()) {
+        manager->ShowRatePopup();
+    }
+}
+
+void ResultPanel::CheckGift() {
+    const int n = CurrentLevel() + 1;
+    auto* gifts = engine::Resources::Load<GiftData>("Data/GiftData");
+    auto* manager = UIManagerSystem::Instance();
+    if (gifts == nullptr || manager == nullptr) {
+        return;
+    }
+    auto listed = [n](const std::vector<int>& levels) {
+        return std::find(levels.begin(), levels.end(), n) != levels.end();
+    };
+    if (listed(gifts->LevelGiftSkin())) {
+        manager->ShowGiftPanel(true);
+    } else if (listed(gifts->LevelGiftGems())) {
+        manager->ShowGiftPanel(false);
+    }
+}
+
+void ResultPanel::OnCollectX2() {
+    if (isGetx2) {
+        return;
+    }
+    ClickSound();
+    if (!AdvertRequests::HasManager()) {
+        return;
+    }
+    AdvertRequests::ShowRewardedAd();
+    engine::Prefs::SetInt("RewardedCallBack", kRewardCode);
+}
+
+void ResultPanel::Reward2x() {
+    if (auto* controller = GameController::Instance()) {
+        controller->SetTempGemInLevel(controller->TempGemInLevel() * 2);
+    }
+    InitResult(true);
+    SetShown(buttonCollectX2, false);
+    tweenButtonX2.Kill();
+    isGetx2 = true;
+}
+
+void ResultPanel::OnRetry() {
+    ClickSound();
+    Hide({});
+    EventDispatcher::Instance()->Dispatch(EventKey::RetryLevel());
+}
+
+void ResultPanel::OnOutTimeRemain() {
+    tweenTimeRemain.Kill();
+    Hide({});
+    if (auto* controller = GameController::Instance()) {
+        controller->Clear();
+    }
+    if (auto* manager = UIManagerSystem::Instance()) {
+        manager->Show<HomePanel>({}, UIManagerSystem::ShowType::KeepCurrent);
+    }
+    EventDispatcher::Instance()->Dispatch(EventKey::OnOutTime());
+}
+
+VANTREL_REGISTER_COMPONENT(ResultPanel, [](engine::TypeBuilder<ResultPanel>& t) {
+    PanelFields(t);
+    t.Field("winContent", &ResultPanel::winContent);
+    t.Field("loseContent", &ResultPanel::loseContent);
+    t.Field("keyObj", &ResultPanel::keyObj);
+    t.Field("buttonCollect", &ResultPanel::buttonCollect);
+    t.Field("buttonCollectX2", &ResultPanel::buttonCollectX2);
+    t.Field("gemTxt", &ResultPanel::gemTxt);
+    t.Field("levelTxt", &ResultPanel::levelTxt);
+    t.Field("buttonRetry", &ResultPanel::buttonRetry);
+    t.Field("buttonNoThank", &ResultPanel::buttonNoThank);
+    t.Field("timeRemainContinue", &ResultPanel::timeRemainContinue);
+    t.Field("slider", &ResultPanel::slider);
+});
+
+}  // namespace game

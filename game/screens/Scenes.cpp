@@ -1,0 +1,75 @@
+#include "game/screens/Scenes.h"
+
+#include <filesystem>
+
+#include "engine/core/Core.h"
+#include "engine/core/Resources.h"
+#include "engine/log/Log.h"
+#include "engine/render/Render.h"
+#include "engine/settings/Settings.h"
+#include "engine/ui/Ui.h"
+#include "game/level/AudioManager.h"
+#include "game/level/FollowPlayer.h"
+#include "game/level/GameController.h"
+#include "game/screens/UIManagerSystem.h"
+
+namespace game {
+
+namespace {
+
+engine::GameObject* InstantiateResource(const char* path, engine::Transform* parent = nullptr) {
+    engine::GameObject* prefab = engine::Resources::Load(path);
+    return prefab != nullptr ? engine::Instantiate(*prefab, parent) : nullptr;
+}
+
+}  // namespace
+
+void AddGameScenes(engine::World& world) {
+    world.AddScene(kBootSceneName, BuildBootScene);
+    world.AddScene(kGameSceneName, BuildGameScene);
+}
+
+void BuildBootScene(engine::World& world) {
+    world.GetSystem<engine::UiSystem>();  // registers the widgets the layout uses
+    if (InstantiateResource("Prefabs/UI/Boot/Loadingsplash") == nullptr) {
+        // Without its layout the boot scene still moves on to the game.
+        engine::log::Error("[Menu] the boot screen is missing; going straight to the game");
+        world.LoadScene(kGameSceneName);
+    }
+}
+
+void BuildGameScene(engine::World& world) {
+    world.GetSystem<engine::UiSystem>();
+    engine::GameObject* eye = world.CreateObject("Main Camera");
+    eye->transform().SetPosition(engine::Vec3(0, 20, 0));
+    eye->AddComponent<engine::Camera>()->orthographicSize = 8;
+    eye->AddComponent<FollowPlayer>();
+
+    if (world.FindObjectOfType<AudioManager>(true) == nullptr) {
+        InstantiateResource("Prefabs/AudioManager");
+    }
+    GameController* controller = GameController::Instance();
+    if (engine::GameObject* bullet = engine::Resources::Load("Prefabs/Level/Bullet")) {
+        controller->bullet = bullet;
+    }
+    // The maps folder is a setting until the authored maps are in; without settings (tests) or
+    // when the folder has no first map, the small test maps are played.
+    const std::string folder =
+        engine::Settings::Current().GetString("game.levelsFolder", "Levels/");
+    controller->levelsFolder = folder;
+    if (!std::filesystem::exists(engine::Resources::Root() /
+                                 (folder + GameController::LevelFileName(1) + ".json"))) {
+        engine::log::Warning("no level maps in " + folder +
+                             "; playing the test maps of Levels/Test/");
+        controller->levelsFolder = "Levels/Test/";
+    }
+
+    engine::GameObject* ui = world.CreateObject("UIManagerSystem");
+    ui->AddComponent<engine::RectTransform>()->SetFill();
+    ui->AddComponent<engine::Canvas>();
+    ui->AddComponent<UIManagerSystem>();
+    // The toast views sit above every screen.
+    InstantiateResource("Prefabs/UI/Toast", &ui->transform());
+}
+
+}  // namespace game

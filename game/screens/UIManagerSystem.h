@@ -1,0 +1,47 @@
+#pragma once
+// The game's screen manager: the panel stack of the game scene. It opens the in-level screen
+// when a level starts, hides everything and opens the result screen when a level ends, opens
+// the home screen 0.1 s after its first frame, and offers the screens a few shortcuts.
+//
+// Its object carries the full-screen canvas the screens are drawn on (added when missing).
+
+#include "engine/core/Core.h"
+#include "game/core/EventKey.h"
+#include "game/core/UIPanels.h"
+
+namespace game {
+
+class UIManagerSystem : public UIPanels<UIManagerSystem> {
+  public:
+    // Seconds from the first frame to the home screen.
+    static constexpr float kHomeDelay = 0.1f;
+
+    static bool IsLock() { return isLock; }
+    static void SetIsLock(bool value) { isLock = value; }
+
+    // The gift box above the result screen. The gift box is not part of this build yet: the
+    // player is told so in a toast.
+    void ShowGiftPanel(bool isGiftSkin);
+    // Hides every screen, then shows the rate-us pop-up.
+    void ShowRatePopup();
+    void ShowResult(bool isWin);
+    // The advert notice, drawn above its siblings.
+    void ShowNotify();
+    // A short message in the toast view (screens and buttons of features still to come).
+    void ShowToast(const std::string& message);
+
+    // Replaces the base step: the manager is registered by the first Instance() and lives as
+    // long as its scene.
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+  private:
+    void StartNewGame(EventKey::StartNewGame data);
+    void FisnishLevel(EventKey::EndGame result);
+    engine::Coroutine ShowHomeLater();
+
+    static inline bool isLock = false;
+};
+
+}  // namespace game
