@@ -33,9 +33,9 @@ TEST_F(IngamePanelTest, OnLevelOneTheCounterBlinksInOnceAndStays) {
         bool shown;
     };
     double now = 0;
-    for (const Sample& s : {Sample{0.45, true}, Sample{0.55, false}, Sample{0.7, true},
-                            Sample{0.85, false}, Sample{1.0, true}, Sample{1.15, false},
-                            Sample{1.3, true}, Sample{2.0, true}}) {
+    for (const Sample& s :
+         {Sample{0.45, true}, Sample{0.55, false}, Sample{0.7, true}, Sample{0.85, false},
+          Sample{1.0, true}, Sample{1.15, false}, Sample{1.3, true}, Sample{2.0, true}}) {
         StepSeconds(s.at - now);
         now = s.at;
         EXPECT_EQ(Shown(ingame.groupTarget), s.shown) << "at " << s.at << " s";

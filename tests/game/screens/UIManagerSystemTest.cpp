@@ -1,9 +1,9 @@
 // The screen manager: which screen opens when.
 #include <unistd.h>
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 #include "engine/core/Resources.h"
 #include "game/screens/HomePanel.h"
@@ -79,8 +79,8 @@ TEST_F(UIManagerSystemTest, LevelEndHidesEveryScreenAndShowsOnlyTheResult) {
 
 TEST_F(UIManagerSystemTest, AMissingScreenLogsOneMenuErrorAndTheGameGoesOn) {
     // A scratch folder holding only a broken in-level layout: no home screen at all.
-    const auto root = std::filesystem::temp_directory_path() /
-                      ("vantrel-screens-" + std::to_string(::getpid()));
+    const auto root =
+        std::filesystem::temp_directory_path() / ("vantrel-screens-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "Prefabs/UI/Panels/IngamePanel");
     std::ofstream(root / "Prefabs/UI/Panels/IngamePanel/IngamePanel.json") << "{ \"name\": ";
     engine::Resources::SetRoot(root);

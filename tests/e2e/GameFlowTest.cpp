@@ -1,0 +1,166 @@
+// The whole game offline, driven by the pointer only: boot, play level 1, collect, home; and
+// the collected gems surviving a kill of the process right after the collect.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/Resources.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Render.h"
+#include "engine/ui/Ui.h"
+#include "game/core/EventDispatcher.h"
+#include "game/data/SaveData.h"
+#include "game/level/Enemy.h"
+#include "game/level/GameController.h"
+#include "game/screens/HomePanel.h"
+#include "game/screens/IngamePanel.h"
+#include "game/screens/ResultPanel.h"
+#include "game/screens/Scenes.h"
+#include "game/screens/UIManagerSystem.h"
+#include "tests/support/WorldFixture.h"
+
+namespace game::testing {
+namespace {
+
+class GameFlowTest : public engine::testing::WorldFixture {
+  protected:
+    GameFlowTest()
+        : prefsFile(std::filesystem::temp_directory_path() /
+                    ("vantrel-e2e-" + std::to_string(::getpid()) + ".db")) {
+        std::filesystem::remove(prefsFile);
+        engine::Resources::UnloadAll();
+        engine::Resources::SetRoot(std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" /
+                                   "Resources");
+        world().GetSystem<engine::RenderSystem>().Init({engine::RenderBackend::Headless, 540, 960});
+    }
+    ~GameFlowTest() override {
+        EventDispatcher::Instance()->Dispose();
+        engine::Prefs::OpenInMemory();
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::filesystem::remove(prefsFile.string() + suffix);
+        }
+    }
+
+    // Opens the saved data and boots the game up to its home screen.
+    HomePanel& BootToHome() {
+        EXPECT_TRUE(engine::Prefs::Open(prefsFile.string()));
+        SaveData::ResetRunState();
+        EventDispatcher::Instance()->Dispose();
+        AddGameScenes(world());
+        world().LoadSceneNow(kBootSceneName);
+        HomePanel* home = nullptr;
+        StepUntil(
+            [&] {
+                auto* manager = world().activeSceneName() == kGameSceneName
+                                    ? world().FindObjectOfType<UIManagerSystem>()
+                                    : nullptr;
+                home = manager != nullptr ? manager->GetPanel<HomePanel>() : nullptr;
+                return home != nullptr && home->gameObject().activeInHierarchy();
+            },
+            5);
+        EXPECT_NE(home, nullptr) << "the home screen opens after the loading bar";
+        // The small test maps, whatever authored maps the build carries.
+        GameController::Instance()->levelsFolder = "Levels/Test/";
+        return *home;
+    }
+
+    bool TapOn(const engine::GameObject& object) {
+        if (!object.activeInHierarchy()) {
+            return false;
+        }
+        world().GetSystem<engine::UiSystem>().Layout();
+        Tap(object.GetComponent<engine::RectTransform>()->ScreenCentre());
+        return true;
+    }
+
+    // Taps play and wins the open room by holding the pointer on its guard; returns the result
+    // screen with its collect button shown.
+    ResultPanel* PlayAndWinLevelOne(HomePanel& home) {
+        if (!TapOn(home.buttonPlay->gameObject())) {
+            ADD_FAILURE() << "play is not shown";
+            return nullptr;
+        }
+        GameController* controller = GameController::Instance();
+        if (controller->Level() == nullptr) {
+            ADD_FAILURE() << "play started no level";
+            return nullptr;
+        }
+        auto* camera = world().FindObjectOfType<engine::Camera>();
+        engine::Transform* guardTransform = controller->Level()->transform().Find("Guard");
+        if (camera == nullptr || guardTransform == nullptr) {
+            ADD_FAILURE() << "no camera or no guard";
+            return nullptr;
+        }
+        engine::GameObject& guard = guardTransform->gameObject();
+        bool held = false;
+        StepUntil(
+            [&] {
+                if (guard.activeSelf()) {
+                    const auto screen = camera->WorldToScreenPoint(guard.transform().position());
+                    held ? PointerMove(screen) : PointerDown(screen);
+                    held = true;
+                }
+                return controller->IsFinish();
+            },
+            10);
+        PointerUp({270, 900});
+        Step();
+        auto* manager = UIManagerSystem::Instance();
+        auto* result = manager->GetPanel<ResultPanel>();
+        StepUntil([&] { return result->buttonCollect->gameObject().activeInHierarchy(); }, 5);
+        EXPECT_TRUE(result->winContent->activeInHierarchy()) << "the level was won";
+        return result;
+    }
+
+    std::filesystem::path prefsFile;
+};
+
+TEST_F(GameFlowTest, BootPlayWinCollectAndComeHomeWithTheGems) {
+    HomePanel& home = BootToHome();
+    EXPECT_EQ(home.levelTxt->text, "Level 1");
+    ResultPanel* result = PlayAndWinLevelOne(home);
+    ASSERT_NE(result, nullptr);
+    const int gems = GameController::Instance()->TempGemInLevel();
+    ASSERT_GT(gems, 0);
+    ASSERT_TRUE(TapOn(result->buttonCollect->gameObject()));
+    StepSeconds(1.6);  // the first level leads straight into the second
+    auto* ingame = UIManagerSystem::Instance()->GetPanel<IngamePanel>();
+    ASSERT_TRUE(ingame->gameObject().activeInHierarchy());
+    EXPECT_EQ(ingame->levelTxt->text, "level 2");
+    ASSERT_TRUE(TapOn(ingame->homeButton->gameObject()));
+    EXPECT_TRUE(home.gameObject().activeInHierarchy());
+    EXPECT_EQ(SaveData::Gem(), gems);
+    EXPECT_EQ(SaveData::LevelUnlocked(), 1);
+    EXPECT_EQ(home.levelTxt->text, "Level 2");
+    EXPECT_EQ(home.valueSlider->text, std::to_string(gems) + "/5000");
+}
+
+TEST_F(GameFlowTest, AKillRightAfterCollectKeepsTheCollectedGems) {
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // The game process: win, collect, and die before the next screen.
+        HomePanel& home = BootToHome();
+        ResultPanel* result = PlayAndWinLevelOne(home);
+        if (result != nullptr && TapOn(result->buttonCollect->gameObject())) {
+            ::raise(SIGKILL);
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the game process did not reach the collect (status " << status << ")";
+
+    HomePanel& home = BootToHome();
+    EXPECT_EQ(SaveData::LevelUnlocked(), 1);
+    EXPECT_GT(SaveData::Gem(), 0) << "the collected gems were saved at the tap";
+    EXPECT_EQ(home.valueSlider->text, std::to_string(SaveData::Gem()) + "/5000");
+    EXPECT_EQ(home.levelTxt->text, "Level 2");
+}
+
+}  // namespace
+}  // namespace game::testing
