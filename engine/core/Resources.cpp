@@ -378,33 +378,10 @@ void Resources::UnloadAll() {
     }
 }
 
-GameObject* Instantiate(const GameObject& original, Transform* parent) {
-    World* world = World::Current();
-    if (world == nullptr) {
-        log::Error("[Resources] Instantiate without a world");
-        return nullptr;
-    }
-    CloneContext ctx;
-    std::vector<std::pair<Component*, const Component*>> pairs;
-    world->BeginBuild();
-    GameObject* copy = CopyTree(original, world, nullptr, ctx, pairs);
-    CopyFieldsOf(pairs, ctx);
-    if (copy != nullptr && parent != nullptr) {
-        copy->transform().SetParent(parent, false);
-    }
-    if (copy != nullptr) {
-        const Transform* p = copy->transform().parent();
-        TemplateBuilder::Refresh(*copy, p == nullptr || p->gameObject().activeInHierarchy());
-    }
-    world->EndBuild();
-    if (copy != nullptr && copy->activeInHierarchy()) {
-        world->Activate(*copy);
-    }
-    return copy;
-}
-
-GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
-                        Transform* parent) {
+namespace {
+// Copies `original` into the current world; the pose, when given, is set before any hook runs.
+GameObject* InstantiateWithPose(const GameObject& original, Transform* parent, const Vec3* position,
+                                const Quat* rotation) {
     World* world = World::Current();
     if (world == nullptr) {
         log::Error("[Resources] Instantiate without a world");
@@ -419,8 +396,12 @@ GameObject* Instantiate(const GameObject& original, const Vec3& position, const 
         if (parent != nullptr) {
             copy->transform().SetParent(parent, false);
         }
-        copy->transform().SetPosition(position);
-        copy->transform().SetRotation(rotation);
+        if (position != nullptr) {
+            copy->transform().SetPosition(*position);
+        }
+        if (rotation != nullptr) {
+            copy->transform().SetRotation(*rotation);
+        }
         const Transform* p = copy->transform().parent();
         TemplateBuilder::Refresh(*copy, p == nullptr || p->gameObject().activeInHierarchy());
     }
@@ -429,6 +410,16 @@ GameObject* Instantiate(const GameObject& original, const Vec3& position, const 
         world->Activate(*copy);
     }
     return copy;
+}
+}  // namespace
+
+GameObject* Instantiate(const GameObject& original, Transform* parent) {
+    return InstantiateWithPose(original, parent, nullptr, nullptr);
+}
+
+GameObject* Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                        Transform* parent) {
+    return InstantiateWithPose(original, parent, &position, &rotation);
 }
 
 namespace detail {
