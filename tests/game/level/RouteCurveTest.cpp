@@ -56,7 +56,7 @@ TEST(RouteCurveTest, WidthKeysMakeShaftAndArrowHead) {
         float shaftEnd, headStart;
     };
     const Case cases[] = {
-        {6.0f, 0.899f, 0.9f},                      // the spec'd shape: head 0.6 long at the end
+        {6.0f, 0.899f, 0.9f},                      // the intended shape: head 0.6 long at the end
         {1.2f, 0.499f, 0.5f}, {0.6f, 0.0f, 0.0f},  // no shaft left: all head
         {0.3f, 0.0f, 0.0f},   {0.0f, 0.0f, 0.0f},  // start and end coincide
     };
