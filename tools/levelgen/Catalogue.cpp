@@ -23,10 +23,10 @@ bool IsFog(int n) {
     return false;
 }
 
-std::vector<LevelSpec> Build() {
-    std::vector<LevelSpec> levels;
+std::vector<LevelRecipe> Build() {
+    std::vector<LevelRecipe> levels;
     // The first three levels teach the controls one step at a time.
-    LevelSpec first;
+    LevelRecipe first;
     first.number = 1;
     first.layout = Layout::Open;
     first.tutorial = 1;
@@ -36,7 +36,7 @@ std::vector<LevelSpec> Build() {
                       "Walk into the guard to take it down"};
     levels.push_back(first);
 
-    LevelSpec second;
+    LevelRecipe second;
     second.number = 2;
     second.layout = Layout::Open;
     second.tutorial = 2;
@@ -46,7 +46,7 @@ std::vector<LevelSpec> Build() {
                        "Take one guard down and the next one comes to you"};
     levels.push_back(second);
 
-    LevelSpec third;
+    LevelRecipe third;
     third.number = 3;
     third.layout = Layout::Rooms;
     third.difficulty = 0.02f;
@@ -62,7 +62,7 @@ std::vector<LevelSpec> Build() {
                             Layout::Courtyard, Layout::Pillars};
     int step = 0;
     for (int n = 4; n <= 50; ++n) {
-        LevelSpec s;
+        LevelRecipe s;
         s.number = n;
         s.seed = static_cast<std::uint64_t>(n) * 1000u + 7u;
         s.difficulty = static_cast<float>(n - 1) / 49.0f;
@@ -84,7 +84,7 @@ std::vector<LevelSpec> Build() {
         s.enemyCondition = n > 30 ? total - 1 : total;
         levels.push_back(s);
     }
-    for (LevelSpec& s : levels) {
+    for (LevelRecipe& s : levels) {
         if (s.seed == 1) {
             s.seed = static_cast<std::uint64_t>(s.number) * 1000u + 7u;
         }
@@ -94,8 +94,8 @@ std::vector<LevelSpec> Build() {
 
 }  // namespace
 
-const std::vector<LevelSpec>& AuthoredLevels() {
-    static const std::vector<LevelSpec> levels = Build();
+const std::vector<LevelRecipe>& AuthoredLevels() {
+    static const std::vector<LevelRecipe> levels = Build();
     return levels;
 }
 

@@ -79,7 +79,7 @@ class Builder {
         AddBlock({-HalfW() + 0.5f * kBorder, 0.0f}, {kBorder, h - 2 * kBorder});
     }
 
-    float Door() const { return 3.4f - 0.8f * plan.spec.difficulty; }
+    float Door() const { return 3.4f - 0.8f * plan.recipe.difficulty; }
     float InnerX0() const { return -HalfW() + kBorder; }
     float InnerX1() const { return HalfW() - kBorder; }
     float InnerZ0() const { return -HalfH() + kBorder; }
@@ -93,7 +93,7 @@ class Builder {
     }
 
     void Rooms() {
-        const int rows = plan.spec.difficulty > 0.5f ? 4 : 3;
+        const int rows = plan.recipe.difficulty > 0.5f ? 4 : 3;
         const float z0 = InnerZ0(), z1 = InnerZ1();
         const float rowH = (z1 - z0) / static_cast<float>(rows);
         const float door = Door();
@@ -127,7 +127,7 @@ class Builder {
     }
 
     void Corridors() {
-        const float width = 5.2f - 1.8f * plan.spec.difficulty;
+        const float width = 5.2f - 1.8f * plan.recipe.difficulty;
         const float gap = Door() + 0.4f;
         bool left = draw.Chance(0.5f);
         for (float z = InnerZ0() + width + 0.5f * kWall; z < InnerZ1() - width;
@@ -140,7 +140,7 @@ class Builder {
             left = !left;
         }
         // Stubs in the longer corridors make blind corners.
-        if (plan.spec.difficulty > 0.3f) {
+        if (plan.recipe.difficulty > 0.3f) {
             for (float z = InnerZ0() + width + 0.5f * kWall; z < InnerZ1() - 2 * width;
                  z += 2 * (width + kWall)) {
                 const float x = draw.Range(-2.0f, 2.0f);
@@ -150,7 +150,7 @@ class Builder {
     }
 
     void Courtyard() {
-        const float lane = 3.6f - 0.6f * plan.spec.difficulty;
+        const float lane = 3.6f - 0.6f * plan.recipe.difficulty;
         const float x0 = InnerX0() + lane, x1 = InnerX1() - lane;
         const float z0 = InnerZ0() + lane + 3.5f, z1 = InnerZ1() - lane;
         const float door = Door();
@@ -163,7 +163,7 @@ class Builder {
         // A fountain in the yard and planters at its corners.
         AddBlock({0.0f, 0.5f * (z0 + z1)}, {2.4f, 2.4f}, 1.0f);
         const float px = 0.5f * (x1 - x0) - 2.2f, pz = 0.5f * (z1 - z0) - 2.2f;
-        if (px > 2.5f && pz > 2.5f && plan.spec.difficulty > 0.4f) {
+        if (px > 2.5f && pz > 2.5f && plan.recipe.difficulty > 0.4f) {
             for (const float sx : {-1.0f, 1.0f}) {
                 AddBlock({sx * px, 0.5f * (z0 + z1) + pz}, {1.0f, 1.0f}, 1.0f);
             }
@@ -171,7 +171,7 @@ class Builder {
     }
 
     void Pillars() {
-        const float spacing = 4.4f - 1.0f * plan.spec.difficulty;
+        const float spacing = 4.4f - 1.0f * plan.recipe.difficulty;
         for (float z = InnerZ0() + 5.5f; z < InnerZ1() - 1.5f; z += spacing) {
             for (float x = InnerX0() + 2.2f; x < InnerX1() - 1.5f; x += spacing) {
                 if (draw.Chance(0.18f)) {
@@ -261,18 +261,18 @@ std::string LevelName(int number) {
     return text;
 }
 
-LevelPlan Generate(const LevelSpec& spec, int attempt) {
+LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
     LevelPlan plan;
-    plan.spec = spec;
-    Draw draw(spec.seed * 7919u + static_cast<std::uint64_t>(attempt) * 104729u + 17u);
-    const float d = std::clamp(spec.difficulty, 0.0f, 1.0f);
-    plan.spec.difficulty = d;
+    plan.recipe = recipe;
+    Draw draw(recipe.seed * 7919u + static_cast<std::uint64_t>(attempt) * 104729u + 17u);
+    const float d = std::clamp(recipe.difficulty, 0.0f, 1.0f);
+    plan.recipe.difficulty = d;
     float w = 16.0f + 2.0f * std::round(2.0f * d);
     float h = 28.0f + 2.0f * std::round(5.0f * d);
-    if (spec.layout == Layout::Arena) {
+    if (recipe.layout == Layout::Arena) {
         w = 20.0f;
         h = 30.0f;
-    } else if (spec.layout == Layout::Open) {
+    } else if (recipe.layout == Layout::Open) {
         w = 14.0f;
         h = 24.0f;
     }
@@ -280,7 +280,7 @@ LevelPlan Generate(const LevelSpec& spec, int attempt) {
 
     Builder b(plan, draw);
     b.Border();
-    switch (spec.layout) {
+    switch (recipe.layout) {
         case Layout::Open:
             b.Open();
             break;
@@ -334,7 +334,7 @@ LevelPlan Generate(const LevelSpec& spec, int attempt) {
         return best;
     };
     // Tutorial guards stand in a line up the map, the first one a short walk from the start.
-    for (int i = 0; i < spec.tutorial; ++i) {
+    for (int i = 0; i < recipe.tutorial; ++i) {
         Guard g;
         g.kind = GuardKind::Tutorial;
         const float z = plan.player.y + 7.0f + 5.0f * static_cast<float>(i);
@@ -349,11 +349,11 @@ LevelPlan Generate(const LevelSpec& spec, int attempt) {
         plan.guards.push_back(g);
         taken.push_back(g.position);
     }
-    if (spec.stepZone) {
+    if (recipe.stepZone) {
         plan.steps.push_back({nearestClear({plan.player.x, plan.player.y + 3.5f}), {4.0f, 2.0f}});
     }
     // The first overlay points at the tutorial zone, the next ones at the guards in turn.
-    for (std::size_t i = 0; i < spec.overlays.size(); ++i) {
+    for (std::size_t i = 0; i < recipe.overlays.size(); ++i) {
         if (i == 0 && !plan.steps.empty()) {
             plan.overlayAt.push_back(plan.steps[0].center);
         } else if (!plan.guards.empty()) {
@@ -362,13 +362,13 @@ LevelPlan Generate(const LevelSpec& spec, int attempt) {
             plan.overlayAt.push_back(plan.player);
         }
     }
-    if (spec.fog) {
+    if (recipe.fog) {
         // The light switch hangs near the start, so that the fog can be cleared at once.
         plan.lightSwitch = nearestClear({b.HalfW() - 2.5f, plan.player.y + 1.0f});
         taken.push_back(*plan.lightSwitch);
     }
     auto place = [&](GuardKind kind, int count) {
-        const float nearest = spec.tutorial > 0 ? 6.0f : 9.0f;
+        const float nearest = recipe.tutorial > 0 ? 6.0f : 9.0f;
         for (const glm::vec2 p : spots) {
             if (count <= 0) {
                 return;
@@ -385,11 +385,11 @@ LevelPlan Generate(const LevelSpec& spec, int attempt) {
             --count;
         }
     };
-    place(GuardKind::Shielded, spec.shielded);
-    place(GuardKind::Bonus, spec.bonus);
-    place(GuardKind::Regular, spec.guards);
+    place(GuardKind::Shielded, recipe.shielded);
+    place(GuardKind::Bonus, recipe.bonus);
+    place(GuardKind::Regular, recipe.guards);
     // Keys lie away from the start, in the farther half of the map.
-    int keys = spec.keys;
+    int keys = recipe.keys;
     for (const glm::vec2 p : spots) {
         if (keys <= 0) {
             break;
@@ -401,7 +401,8 @@ LevelPlan Generate(const LevelSpec& spec, int attempt) {
         }
     }
     const int total = static_cast<int>(plan.guards.size());
-    plan.enemyCondition = spec.enemyCondition > 0 ? std::min(spec.enemyCondition, total) : total;
+    plan.enemyCondition =
+        recipe.enemyCondition > 0 ? std::min(recipe.enemyCondition, total) : total;
     return plan;
 }
 

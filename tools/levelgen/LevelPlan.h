@@ -42,7 +42,7 @@ struct StepZone {
 };
 
 // What one level asks of the generator.
-struct LevelSpec {
+struct LevelRecipe {
     int number = 1;  // map number, 1 to 50
     Layout layout = Layout::Open;
     float difficulty = 0.0f;  // 0 (first levels) to 1 (last)
@@ -60,7 +60,7 @@ struct LevelSpec {
 };
 
 struct LevelPlan {
-    LevelSpec spec;
+    LevelRecipe recipe;
     glm::vec2 groundSize{18.0f, 32.0f};  // (x, z) [m], centred on the origin
     std::vector<Block> blocks;
     glm::vec2 player{0.0f};
@@ -72,9 +72,9 @@ struct LevelPlan {
     int enemyCondition = 1;
 };
 
-// Draws a plan; the same spec always gives the same plan. `attempt` varies the draw when an
+// Draws a plan; the same recipe always gives the same plan. `attempt` varies the draw when an
 // earlier plan failed the checks.
-LevelPlan Generate(const LevelSpec& spec, int attempt = 0);
+LevelPlan Generate(const LevelRecipe& recipe, int attempt = 0);
 
 // The map as template JSON: a root with `LevelData`, the ground, the walls, the actors.
 // The actors are copies of the shared templates under "Prefabs/Level/".
@@ -84,6 +84,6 @@ std::string ToTemplateJson(const LevelPlan& plan);
 std::string LevelName(int number);
 
 // The 50 authored levels, in order.
-const std::vector<LevelSpec>& AuthoredLevels();
+const std::vector<LevelRecipe>& AuthoredLevels();
 
 }  // namespace levelgen

@@ -26,13 +26,13 @@ namespace {
 constexpr int kAttempts = 40;
 
 // Draws, writes, bakes and checks one map; true once an attempt passes.
-bool Write(const levelgen::LevelSpec& spec, const std::string& name) {
+bool Write(const levelgen::LevelRecipe& recipe, const std::string& name) {
     const std::string path = "Levels/" + name;
     const std::filesystem::path file = engine::Resources::Root() / (path + ".json");
     std::filesystem::create_directories(file.parent_path());
     levelcheck::Report last;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const levelgen::LevelPlan plan = levelgen::Generate(spec, attempt);
+        const levelgen::LevelPlan plan = levelgen::Generate(recipe, attempt);
         std::ofstream(file) << levelgen::ToTemplateJson(plan);
         engine::Resources::UnloadAll();
         std::string error;
@@ -44,7 +44,7 @@ bool Write(const levelgen::LevelSpec& spec, const std::string& name) {
         last = levelcheck::CheckLevel(path);
         if (last.Ok()) {
             std::printf("%-10s %-9s attempt %2d  guards %2d  needed %2d  keys %d%s\n", name.c_str(),
-                        levelgen::LayoutName(spec.layout), attempt, last.guards,
+                        levelgen::LayoutName(recipe.layout), attempt, last.guards,
                         last.enemyCondition, last.keys, last.fog ? "  fog" : "");
             return true;
         }
@@ -80,7 +80,7 @@ int Usage() {
 int main(int argc, char** argv) {
     engine::Resources::SetRoot(VANTREL_LEVELS_ROOT);
     std::vector<int> only;
-    levelgen::LevelSpec candidate;
+    levelgen::LevelRecipe candidate;
     candidate.layout = levelgen::Layout::Rooms;
     candidate.guards = 3;
     std::string name;
@@ -127,11 +127,11 @@ int main(int argc, char** argv) {
         return Write(candidate, name) ? 0 : 1;
     }
     int failed = 0;
-    for (const levelgen::LevelSpec& spec : levelgen::AuthoredLevels()) {
-        if (!only.empty() && std::find(only.begin(), only.end(), spec.number) == only.end()) {
+    for (const levelgen::LevelRecipe& recipe : levelgen::AuthoredLevels()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), recipe.number) == only.end()) {
             continue;
         }
-        failed += Write(spec, levelgen::LevelName(spec.number)) ? 0 : 1;
+        failed += Write(recipe, levelgen::LevelName(recipe.number)) ? 0 : 1;
     }
     return failed > 0 ? 1 : 0;
 }

@@ -109,31 +109,31 @@ int WallOf(Layout layout) {
 }  // namespace
 
 std::string ToTemplateJson(const LevelPlan& plan) {
-    const LevelSpec& spec = plan.spec;
-    const bool tutorial = !spec.overlays.empty();
+    const LevelRecipe& recipe = plan.recipe;
+    const bool tutorial = !recipe.overlays.empty();
 
     Json data = {{"type", "LevelData"},
                  {"enemyCondition", plan.enemyCondition},
                  {"isLevelTut", tutorial},
-                 {"isLevelFOG", spec.fog}};
+                 {"isLevelFOG", recipe.fog}};
     Json masks = Json::array();
     Json steps = Json::array();
-    for (std::size_t i = 0; i < spec.overlays.size(); ++i) {
+    for (std::size_t i = 0; i < recipe.overlays.size(); ++i) {
         masks.push_back({{"ref", "Tutorial/Mask_" + std::to_string(i)}});
         steps.push_back({{"stepId", static_cast<int>(i)},
-                         {"tutsType", i + 1 < spec.overlays.size() ? "GoToArea" : "KillEnemy"},
+                         {"tutsType", i + 1 < recipe.overlays.size() ? "GoToArea" : "KillEnemy"},
                          {"valueCondition", 1}});
     }
     data["maskTuts"] = masks;
     data["stepTuts"] = steps;
 
     Json root;
-    root["name"] = LevelName(spec.number);
+    root["name"] = LevelName(recipe.number);
     root["components"] = Json::array({data});
     Json children = Json::array();
 
-    const std::string floor = "Sprites/Tiles/floor_" + std::to_string(FloorOf(spec.layout));
-    const std::string wallTop = "Sprites/Tiles/wall_" + std::to_string(WallOf(spec.layout));
+    const std::string floor = "Sprites/Tiles/floor_" + std::to_string(FloorOf(recipe.layout));
+    const std::string wallTop = "Sprites/Tiles/wall_" + std::to_string(WallOf(recipe.layout));
     children.push_back({{"name", "Ground"},
                         {"tag", "Ground"},
                         {"layer", 13},
@@ -201,7 +201,7 @@ std::string ToTemplateJson(const LevelPlan& plan) {
 
     if (tutorial || !plan.steps.empty() || !points.empty()) {
         Json tut = Json::array();
-        for (std::size_t i = 0; i < spec.overlays.size(); ++i) {
+        for (std::size_t i = 0; i < recipe.overlays.size(); ++i) {
             // An overlay points at where to go next and says what to do; the first one is
             // shown by the level a moment after it starts, the others one step at a time.
             const glm::vec2 at = i < plan.overlayAt.size() ? plan.overlayAt[i] : plan.player;
@@ -212,7 +212,7 @@ std::string ToTemplateJson(const LevelPlan& plan) {
                 Json::array({{{"name", "Hint"},
                               {"transform", {{"position", Vec(0, 0, 1.6f)}}},
                               {"components", Json::array({{{"type", "TextMesh"},
-                                                           {"text", spec.overlays[i]},
+                                                           {"text", recipe.overlays[i]},
                                                            {"characterSize", 0.45f},
                                                            {"order", 51}}})}}});
             tut.push_back(mask);

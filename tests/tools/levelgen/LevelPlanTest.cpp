@@ -27,34 +27,34 @@ int Count(const levelgen::LevelPlan& plan, levelgen::GuardKind kind) {
 }
 
 TEST(LevelPlan, TheSameSpecGivesTheSameMapAndAnotherSeedAnother) {
-    levelgen::LevelSpec spec;
-    spec.layout = levelgen::Layout::Rooms;
-    spec.seed = 42;
-    spec.guards = 4;
-    spec.keys = 1;
-    const std::string a = levelgen::ToTemplateJson(levelgen::Generate(spec));
-    EXPECT_EQ(a, levelgen::ToTemplateJson(levelgen::Generate(spec)));
-    spec.seed = 43;
-    EXPECT_NE(a, levelgen::ToTemplateJson(levelgen::Generate(spec)));
-    EXPECT_NE(a, levelgen::ToTemplateJson(levelgen::Generate(spec, 1)));
+    levelgen::LevelRecipe recipe;
+    recipe.layout = levelgen::Layout::Rooms;
+    recipe.seed = 42;
+    recipe.guards = 4;
+    recipe.keys = 1;
+    const std::string a = levelgen::ToTemplateJson(levelgen::Generate(recipe));
+    EXPECT_EQ(a, levelgen::ToTemplateJson(levelgen::Generate(recipe)));
+    recipe.seed = 43;
+    EXPECT_NE(a, levelgen::ToTemplateJson(levelgen::Generate(recipe)));
+    EXPECT_NE(a, levelgen::ToTemplateJson(levelgen::Generate(recipe, 1)));
 }
 
 TEST(LevelPlan, PlacesWhatTheSpecAsksFor) {
-    levelgen::LevelSpec spec;
-    spec.layout = levelgen::Layout::Pillars;
-    spec.difficulty = 0.6f;
-    spec.guards = 5;
-    spec.shielded = 2;
-    spec.keys = 2;
-    spec.enemyCondition = 6;
-    const levelgen::LevelPlan plan = levelgen::Generate(spec);
+    levelgen::LevelRecipe recipe;
+    recipe.layout = levelgen::Layout::Pillars;
+    recipe.difficulty = 0.6f;
+    recipe.guards = 5;
+    recipe.shielded = 2;
+    recipe.keys = 2;
+    recipe.enemyCondition = 6;
+    const levelgen::LevelPlan plan = levelgen::Generate(recipe);
     EXPECT_EQ(Count(plan, levelgen::GuardKind::Regular), 5);
     EXPECT_EQ(Count(plan, levelgen::GuardKind::Shielded), 2);
     EXPECT_EQ(plan.keys.size(), 2u);
     EXPECT_EQ(plan.enemyCondition, 6);
     // Asking for more eliminations than guards gives every guard.
-    spec.enemyCondition = 20;
-    EXPECT_EQ(levelgen::Generate(spec).enemyCondition, 7);
+    recipe.enemyCondition = 20;
+    EXPECT_EQ(levelgen::Generate(recipe).enemyCondition, 7);
     // Regular guards never start next to the character.
     for (const levelgen::Guard& g : plan.guards) {
         EXPECT_GE(glm::distance(g.position, plan.player), 9.0f);
@@ -78,18 +78,18 @@ TEST(LevelPlan, EveryLayoutPassesTheChecks) {
         for (const float difficulty : {0.0f, 0.5f, 1.0f}) {
             SCOPED_TRACE(std::string(levelgen::LayoutName(layout)) + " at " +
                          std::to_string(difficulty));
-            levelgen::LevelSpec spec;
-            spec.layout = layout;
-            spec.difficulty = difficulty;
-            spec.seed = 5;
-            spec.guards = layout == levelgen::Layout::Open ? 2 : 6;
-            spec.shielded = 1;
-            spec.keys = 1;
+            levelgen::LevelRecipe recipe;
+            recipe.layout = layout;
+            recipe.difficulty = difficulty;
+            recipe.seed = 5;
+            recipe.guards = layout == levelgen::Layout::Open ? 2 : 6;
+            recipe.shielded = 1;
+            recipe.keys = 1;
             bool passed = false;
             levelcheck::Report last;
             for (int attempt = 0; attempt < 5 && !passed; ++attempt) {
                 scratch.Write("Levels/Try.json",
-                              levelgen::ToTemplateJson(levelgen::Generate(spec, attempt)));
+                              levelgen::ToTemplateJson(levelgen::Generate(recipe, attempt)));
                 engine::Resources::UnloadAll();
                 std::string error;
                 ASSERT_TRUE(levelcheck::BakeLevel("Levels/Try", &error)) << error;
@@ -110,12 +110,12 @@ TEST(AuthoredLevels, CheckedInMapsMatchTheTable) {
     const auto folder =
         std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" / "Resources" / "Levels";
     ASSERT_EQ(levelgen::AuthoredLevels().size(), 50u);
-    for (const levelgen::LevelSpec& spec : levelgen::AuthoredLevels()) {
-        const std::string name = levelgen::LevelName(spec.number);
+    for (const levelgen::LevelRecipe& recipe : levelgen::AuthoredLevels()) {
+        const std::string name = levelgen::LevelName(recipe.number);
         const std::string shipped = ReadFile(folder / (name + ".json"));
         bool found = false;
         for (int attempt = 0; attempt < 40 && !found; ++attempt) {
-            found = levelgen::ToTemplateJson(levelgen::Generate(spec, attempt)) == shipped;
+            found = levelgen::ToTemplateJson(levelgen::Generate(recipe, attempt)) == shipped;
         }
         EXPECT_TRUE(found) << name << " differs from what levelgen writes; run levelgen";
     }
@@ -123,11 +123,11 @@ TEST(AuthoredLevels, CheckedInMapsMatchTheTable) {
 
 TEST(AuthoredLevels, BonusMapsAreFullOfBonusGuards) {
     for (const int n : {11, 21, 31, 41}) {
-        const levelgen::LevelSpec& spec =
+        const levelgen::LevelRecipe& recipe =
             levelgen::AuthoredLevels()[static_cast<std::size_t>(n - 1)];
-        EXPECT_EQ(spec.number, n);
-        EXPECT_GE(spec.bonus, 6);
-        EXPECT_EQ(spec.guards + spec.shielded, 0);
+        EXPECT_EQ(recipe.number, n);
+        EXPECT_GE(recipe.bonus, 6);
+        EXPECT_EQ(recipe.guards + recipe.shielded, 0);
     }
 }
 
