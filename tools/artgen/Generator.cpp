@@ -124,28 +124,28 @@ GenerateResult Generate(const fs::path& outDir, uint64_t seed) {
     fs::path manifestPath = outDir / "manifest.json";
     std::set<std::string> previous = PreviousFiles(manifestPath);
     std::set<std::string> names;
-    for (const SpriteSpec& spec : catalogue.sprites) {
-        if (!names.insert(spec.name).second) {
-            result.error = "two sprites share the name " + spec.name;
+    for (const SpriteSpec& entry : catalogue.sprites) {
+        if (!names.insert(entry.name).second) {
+            result.error = "two sprites share the name " + entry.name;
             return result;
         }
-        fs::path file = outDir / (spec.name + ".png");
+        fs::path file = outDir / (entry.name + ".png");
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
         if (ec) {
             result.error = "cannot create " + file.parent_path().string() + ": " + ec.message();
             return result;
         }
-        Canvas canvas(spec.width, spec.height);
-        Rng rng(seed, spec.name);
-        spec.draw(canvas, rng);
+        Canvas canvas(entry.width, entry.height);
+        Rng rng(seed, entry.name);
+        entry.draw(canvas, rng);
         std::string error;
         if (!canvas.SavePng(file.string(), error)) {
             result.error = "cannot write " + file.string() + ": " + error;
             return result;
         }
-        result.files.push_back(spec.name + ".png");
-        previous.erase(spec.name + ".png");
+        result.files.push_back(entry.name + ".png");
+        previous.erase(entry.name + ".png");
     }
     for (const auto& [name, doc] : catalogue.documents) {
         fs::path file = outDir / (name + ".json");
