@@ -1,21 +1,32 @@
 #include "tools/autoplay/AutoPlayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "engine/core/Core.h"
 #include "engine/core/Resources.h"
+#include "engine/nav/Nav.h"
+#include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Render.h"
 #include "game/core/EventDispatcher.h"
 #include "game/data/SaveData.h"
+#include "game/level/Enemy.h"
+#include "game/level/FieldOfView.h"
 #include "game/level/FollowPlayer.h"
 #include "game/level/GameController.h"
+#include "game/level/LevelLayers.h"
 #include "game/level/Player.h"
+#include "tools/autoplay/FloorGrid.h"
 
 namespace autoplay {
 
@@ -23,7 +34,77 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kThink = 0.1;  // [s] between two looks at the screen
-constexpr const char* kTargetTags[] = {"EnemyTut", "Enemy", "EnemyShield", "EnemyBonus"};
+
+constexpr float kWalkCell = 0.4f;  // [m] cells of the route search
+constexpr float kWallCell = 0.2f;  // [m] cells of the sight-line test
+
+// How the player judges a guard's sight: a little wider and longer than the cone drawn on the
+// floor, and where the guard will be and look a moment from now.
+constexpr float kSightReachMargin = 0.9f;   // [m] beyond the cone's radius
+constexpr float kSightAngleMargin = 12.0f;  // [deg] each side of the cone
+constexpr float kBodyRadius = 0.45f;        // [m] the character's size as a guard sees it
+constexpr float kLookAhead[] = {0.0f, 0.3f, 0.6f, 0.9f};  // [s]
+constexpr float kMaxTurnAhead = 60.0f;                    // [deg] of predicted turning at most
+
+constexpr float kSeenPenalty = 30.0f;   // route cost factor of a cell a guard sees
+constexpr float kReach = 2.1f;          // [m] from a guard, a walk there ends in a dash onto it
+constexpr float kTouch = 0.8f;          // [m] from a guard, the character touches it
+constexpr float kShieldKeepOff = 0.4f;  // [m] beyond a shield's rim, where a touch lands on it
+// Seen from a shielded guard, the directions more than this far from its front (cosine of
+// the angle) reach its body without crossing the shield it carries in front of it.
+constexpr float kShieldSideCosine = 0.17f;
+constexpr float kRushReach = 3.2f;      // [m] a guard this near that sees the character is rushed
+constexpr float kFleeClearance = 8.0f;  // [m] farther from every guard than this is far enough
+constexpr double kPatience = 4.0;       // [s] of waiting per cell of a guard's sight risked
+constexpr float kPointerReach = 4.0f;
+constexpr float kHearing = 12.0f;     // [m] guards this near an elimination come to look
+constexpr double kNoiseTime = 2.5;    // [s] they look around the spot this long after it
+constexpr float kNoiseSight = 4.0f;   // [m] what they see from there   // [m] the farthest the
+                                      // finger is put from the character
+constexpr float kBulletReach = 0.7f;  // [m] around a bullet's coming path
+constexpr float kBulletAhead = 0.4f;  // [s]
+
+enum class Kind { Tutorial, Regular, Shielded, Bonus };
+
+// A guard as seen on the screen at one look.
+struct Seen {
+    engine::GameObject* object = nullptr;
+    Kind kind = Kind::Regular;
+    glm::vec2 position{0};
+    glm::vec2 velocity{0};  // from the last look
+    glm::vec2 eye{0};
+    glm::vec2 facing{0, 1};  // the guard's own forward
+    float yaw = 0;           // [deg] of the cone's axis
+    float yawRate = 0;       // [deg/s] from the last look
+    float radius = 0;        // [m] of the cone
+    float halfAngle = 0;
+    bool armed = false;
+    bool alert = false;  // its cone shows the alert colour: it sees the character
+};
+
+struct Memory {
+    glm::vec2 position{0};
+    float yaw = 0;
+    double time = 0;
+};
+
+glm::vec2 Flat(const engine::Vec3& v) {
+    return {v.x, v.z};
+}
+
+float YawOf(const engine::Vec3& forward) {
+    return glm::degrees(std::atan2(forward.x, forward.z));
+}
+
+float WrapDegrees(float a) {
+    while (a > 180) {
+        a -= 360;
+    }
+    while (a < -180) {
+        a += 360;
+    }
+    return a;
+}
 
 class Session {
   public:
@@ -56,8 +137,14 @@ class Session {
         engine::Input::Reset();
         game::EventDispatcher::Instance()->Dispose();
     }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
+    // One frame; a held finger follows its spot on the ground as the camera moves.
     void Frame() {
+        if (held) {
+            engine::Input::InjectPointerMove(camera->WorldToScreenPoint(heldAt));
+        }
         clock->Advance(kFrame);
         world->Step();
     }
@@ -67,27 +154,8 @@ class Session {
         won = e.isWin;
     }
 
-    // What a player sees on the screen: the nearest thing worth walking to.
-    engine::GameObject* NextTarget(engine::Vec3 from) const {
-        engine::GameObject* best = nullptr;
-        float bestDistance = std::numeric_limits<float>::max();
-        for (const char* tag : kTargetTags) {
-            for (engine::GameObject* g : world->FindGameObjectsWithTag(tag)) {
-                const float d = glm::distance(from, g->transform().position());
-                if (d < bestDistance) {
-                    best = g;
-                    bestDistance = d;
-                }
-            }
-            // Tutorial guards first: they are the lesson.
-            if (best != nullptr && std::string(tag) == "EnemyTut") {
-                return best;
-            }
-        }
-        return best;
-    }
-
     void Hold(engine::Vec3 at) {
+        heldAt = at;
         const engine::Vec2 screen = camera->WorldToScreenPoint(at);
         if (held) {
             engine::Input::InjectPointerMove(screen);
@@ -98,7 +166,7 @@ class Session {
     }
     void Release() {
         if (held) {
-            engine::Input::InjectPointerUp(camera->WorldToScreenPoint(engine::Vec3(0)));
+            engine::Input::InjectPointerUp(camera->WorldToScreenPoint(heldAt));
             held = false;
         }
     }
@@ -107,9 +175,424 @@ class Session {
     engine::VirtualClock* clock = nullptr;
     engine::Camera* camera = nullptr;
     game::GameController* controller = nullptr;
+    engine::Vec3 heldAt{0};
     bool held = false;
     bool ended = false;
     bool won = false;
+};
+
+// The player's mind: what it saw last, the floor it worked out, and what it does next.
+class Bot {
+  public:
+    explicit Bot(Session& s) : session(s) {}
+
+    bool trace = false;
+    const char* mode = "";
+
+    // Looks at the floor once the level stands: where one can walk and where the walls are.
+    bool Survey() {
+        engine::World& world = *session.world;
+        engine::GameObject* ground = world.FindWithTag("Ground");
+        const engine::nav::NavMesh* mesh = world.GetSystem<engine::NavSystem>().mesh();
+        if (ground == nullptr || mesh == nullptr) {
+            return false;
+        }
+        const glm::vec2 centre = Flat(ground->transform().position());
+        const engine::Vec3 scale = ground->transform().localScale();
+        const glm::vec2 half(scale.x * 0.5f, scale.z * 0.5f);
+        walk = FloorGrid(centre - half, centre + half, kWalkCell);
+        for (int i = 0; i < walk.Count(); ++i) {
+            const glm::vec2 c = walk.Centre(i);
+            const auto p = mesh->NearestPoint(engine::Vec3(c.x, 0, c.y),
+                                              engine::Vec3(kWalkCell * 0.5f, 2, kWalkCell * 0.5f));
+            walk.Mark(i, p.has_value() && glm::distance(Flat(*p), c) < 0.05f);
+        }
+        walls = FloorGrid(centre - half, centre + half, kWallCell);
+        const auto obstacles = engine::physics::LayerBit(game::kObstacleLayer);
+        for (int i = 0; i < walls.Count(); ++i) {
+            const glm::vec2 c = walls.Centre(i);
+            engine::RaycastHit hit;
+            walls.Mark(
+                i, engine::Physics::Raycast(engine::Vec3(c.x, 10, c.y), engine::Vec3(0, -1, 0), hit,
+                                            20, obstacles, false));
+        }
+        seen = FloorGrid(centre - half, centre + half, kWalkCell);
+        penalty.assign(static_cast<std::size_t>(walk.Count()), 0.0f);
+        return true;
+    }
+
+    void Think(double now) {
+        game::Player* player = game::Player::Instance();
+        if (player == nullptr || !player->gameObject().activeInHierarchy()) {
+            session.Release();
+            return;
+        }
+        const glm::vec2 self = Flat(player->transform().position());
+        const int kills = session.controller->EnemyCount();
+        if (kills > lastKills) {
+            // Every guard near enough heard that and comes running to the spot, to look
+            // around there.
+            noiseSpot = self;
+            noiseUntil = now + kNoiseTime;
+        }
+        lastKills = kills;
+        Look(now);
+        MarkSight(now);
+        const int start = NearestWalkable(self);
+        FindRoutes(walk, start, penalty, routes);
+
+        // The guard that is cheapest to reach unseen, and the route there.
+        std::vector<int> best;
+        const Seen* target = nullptr;
+        float bestCost = std::numeric_limits<float>::infinity();
+        int bestSeenCells = 0;
+        for (const Seen& g : guards) {
+            const glm::vec2 at = g.position + g.velocity * 0.3f;
+            // A tutorial guard draws no dash: it is walked into.
+            const float reach = g.kind == Kind::Tutorial ? kTouch : kReach;
+            for (int i : CellsAround(at, reach)) {
+                if (seen.Marked(i)) {
+                    continue;
+                }
+                // A shielded guard is reached from behind or from the side, past its shield.
+                if (g.kind == Kind::Shielded) {
+                    const glm::vec2 to = walk.Centre(i) - at;
+                    const float d = glm::length(to);
+                    if (d < 1e-3f || glm::dot(g.facing, to / d) > kShieldSideCosine) {
+                        continue;
+                    }
+                }
+                const float cost = routes.cost[static_cast<std::size_t>(i)];
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = RouteTo(routes, i);
+                    target = &g;
+                }
+            }
+        }
+        for (int i : best) {
+            bestSeenCells += seen.Marked(i) ? 1 : 0;
+        }
+        const bool exposed = seen.Marked(start);
+        if (trace && player->Health() != lastTracedHealth) {
+            lastTracedHealth = player->Health();
+            std::fprintf(stderr, "HIT t=%.2f hp=%d mode=%s at=(%.1f,%.1f)", now, player->Health(),
+                         mode, self.x, self.y);
+            for (const Seen& g : guards) {
+                if (g.alert)
+                    std::fprintf(stderr, " alert[k%d d=%.1f]", static_cast<int>(g.kind),
+                                 glm::distance(g.position, self));
+            }
+            std::fprintf(stderr, "\n");
+        }
+        if (trace && std::getenv("AUTOPLAY_TRACE")[0] == '2') {
+            std::fprintf(stderr,
+                         "t=%6.2f hp=%d at=(%5.1f,%5.1f) exposed=%d best=%zu seen=%d idle=%.1f",
+                         now, player->Health(), self.x, self.y, exposed ? 1 : 0, best.size(),
+                         bestSeenCells, idle);
+            for (const Seen& g : guards) {
+                std::fprintf(stderr, " [%d (%4.1f,%4.1f) y%4.0f v%3.1f]", static_cast<int>(g.kind),
+                             g.position.x, g.position.y, g.yaw, glm::length(g.velocity));
+            }
+            std::fprintf(stderr, "\n");
+        }
+        // The longer nothing opens up, the more of a guard's sight one risks crossing.
+        const int risk = static_cast<int>(idle / kPatience);
+        if (!best.empty() && bestSeenCells <= risk) {
+            idle = 0;
+            // A harmless guard in plain reach: the finger goes onto it and the character
+            // follows it there.
+            if ((target->kind == Kind::Tutorial || target->kind == Kind::Bonus) &&
+                glm::distance(self, target->position) < kPointerReach &&
+                walk.AllMarkedOn(self, target->position)) {
+                session.Hold(engine::Vec3(target->position.x, 0, target->position.y));
+                return;
+            }
+            mode = "attack";
+            Follow(self, best, bestSeenCells == 0);
+            return;
+        }
+        if (exposed) {
+            idle = 0;
+            // A guard about to shoot from close by is rushed: the dash is quicker than a run.
+            if (const Seen* near = NearestArmed(self);
+                near != nullptr && near->alert &&
+                glm::distance(near->position, self) < kRushReach &&
+                walk.AllMarkedOn(self, near->position) && !OnShield(near->position)) {
+                mode = "rush";
+                session.Hold(engine::Vec3(near->position.x, 0, near->position.y));
+                return;
+            }
+            mode = "flee";
+            Flee(self);
+            return;
+        }
+        idle += kThink;
+        mode = "stay";
+        Stay(self);
+    }
+
+  private:
+    void Look(double now) {
+        guards.clear();
+        engine::World& world = *session.world;
+        struct TagKind {
+            const char* tag;
+            Kind kind;
+        };
+        constexpr TagKind kTags[] = {{"EnemyTut", Kind::Tutorial},
+                                     {"Enemy", Kind::Regular},
+                                     {"EnemyShield", Kind::Shielded},
+                                     {"EnemyBonus", Kind::Bonus}};
+        for (const TagKind& t : kTags) {
+            for (engine::GameObject* object : world.FindGameObjectsWithTag(t.tag)) {
+                Seen g;
+                g.object = object;
+                g.kind = t.kind;
+                g.position = Flat(object->transform().position());
+                const glm::vec2 forward = Flat(object->transform().forward());
+                if (glm::length(forward) > 1e-3f) {
+                    g.facing = glm::normalize(forward);
+                }
+                if (const game::Enemy* enemy = object->GetComponent<game::Enemy>()) {
+                    if (const game::FieldOfView* sight = enemy->fieldOfView.Get()) {
+                        g.eye = Flat(sight->transform().position());
+                        g.yaw = YawOf(sight->transform().forward());
+                        g.radius = sight->viewRadius;
+                        g.halfAngle = sight->viewAngle * 0.5f;
+                        g.armed = !enemy->isEnemyBonus;
+                        const engine::Color c = sight->CurrentColor();
+                        g.alert = c.r == sight->alertColor.r && c.g == sight->alertColor.g &&
+                                  c.b == sight->alertColor.b;
+                    }
+                }
+                auto it = memory.find(object);
+                if (it != memory.end() && now > it->second.time) {
+                    const float dt = static_cast<float>(now - it->second.time);
+                    g.velocity = (g.position - it->second.position) / dt;
+                    g.yawRate = WrapDegrees(g.yaw - it->second.yaw) / dt;
+                }
+                memory[object] = {g.position, g.yaw, now};
+                guards.push_back(g);
+            }
+        }
+        shields.clear();
+        for (engine::GameObject* object : world.FindGameObjectsWithTag("Shield")) {
+            const auto* sphere = object->GetComponent<engine::SphereCollider>();
+            shields.emplace_back(Flat(object->transform().position()),
+                                 sphere != nullptr ? sphere->radius : 1.0f);
+        }
+        bullets.clear();
+        for (game::Bullet* b : world.FindObjectsOfType<game::Bullet>()) {
+            engine::GameObject* object = &b->gameObject();
+            const glm::vec2 p = Flat(b->transform().position());
+            glm::vec2 v = Flat(b->transform().forward()) * 10.0f;
+            auto it = bulletMemory.find(object);
+            if (it != bulletMemory.end() && now > it->second.time) {
+                v = (p - it->second.position) / static_cast<float>(now - it->second.time);
+            }
+            bulletMemory[object] = {p, 0, now};
+            bullets.emplace_back(p, v);
+        }
+    }
+
+    // Marks every cell that some guard sees, or will see a moment from now, and the paths of
+    // the bullets in flight.
+    void MarkSight(double now) {
+        for (int i = 0; i < seen.Count(); ++i) {
+            seen.Mark(i, false);
+        }
+        if (now < noiseUntil) {
+            bool heard = false;
+            for (const Seen& g : guards) {
+                heard = heard || (g.armed && glm::distance(g.position, noiseSpot) < kHearing);
+            }
+            if (heard) {
+                for (int i : CellsAround(noiseSpot, kNoiseSight)) {
+                    if (!walls.AnyMarkedOn(noiseSpot, walk.Centre(i))) {
+                        seen.Mark(i, true);
+                    }
+                }
+            }
+        }
+        for (const Seen& g : guards) {
+            if (!g.armed) {
+                continue;
+            }
+            for (float ahead : kLookAhead) {
+                const glm::vec2 eye = g.eye + g.velocity * ahead;
+                const float turn = std::clamp(g.yawRate * ahead, -kMaxTurnAhead, kMaxTurnAhead);
+                const float yaw = glm::radians(g.yaw + turn);
+                const glm::vec2 axis(std::sin(yaw), std::cos(yaw));
+                const float reach = g.radius + kSightReachMargin;
+                for (int i : CellsAround(eye, reach)) {
+                    if (seen.Marked(i)) {
+                        continue;
+                    }
+                    const glm::vec2 c = walk.Centre(i);
+                    const glm::vec2 to = c - eye;
+                    const float d = glm::length(to);
+                    if (d > 0.3f) {
+                        const float cosine = std::clamp(glm::dot(axis, to / d), -1.0f, 1.0f);
+                        const float angle = glm::degrees(std::acos(cosine));
+                        const float body = glm::degrees(std::asin(std::min(1.0f, kBodyRadius / d)));
+                        if (angle >= g.halfAngle + kSightAngleMargin + body) {
+                            continue;
+                        }
+                        if (walls.AnyMarkedOn(eye, c)) {
+                            continue;
+                        }
+                    }
+                    seen.Mark(i, true);
+                }
+            }
+        }
+        for (const auto& [p, v] : bullets) {
+            for (float t = 0; t <= kBulletAhead; t += 0.05f) {
+                for (int i : CellsAround(p + v * t, kBulletReach)) {
+                    seen.Mark(i, true);
+                }
+            }
+        }
+        for (int i = 0; i < walk.Count(); ++i) {
+            penalty[static_cast<std::size_t>(i)] = seen.Marked(i) ? kSeenPenalty : 0.0f;
+        }
+    }
+
+    // Walkable cells whose centres lie within `radius` of `at`.
+    std::vector<int> CellsAround(glm::vec2 at, float radius) const {
+        std::vector<int> cells;
+        const float cell = walk.Cell();
+        const int span = static_cast<int>(std::ceil(radius / cell)) + 1;
+        const glm::vec2 origin = walk.Centre(0) - glm::vec2(cell * 0.5f);
+        const int cx = static_cast<int>(std::floor((at.x - origin.x) / cell));
+        const int cz = static_cast<int>(std::floor((at.y - origin.y) / cell));
+        for (int z = cz - span; z <= cz + span; ++z) {
+            for (int x = cx - span; x <= cx + span; ++x) {
+                const int i = walk.At(x, z);
+                if (i >= 0 && walk.Marked(i) && glm::distance(walk.Centre(i), at) <= radius) {
+                    cells.push_back(i);
+                }
+            }
+        }
+        return cells;
+    }
+
+    int NearestWalkable(glm::vec2 p) const {
+        const int here = walk.IndexOf(p);
+        if (walk.Marked(here)) {
+            return here;
+        }
+        int best = -1;
+        float bestDistance = std::numeric_limits<float>::infinity();
+        for (int i : CellsAround(p, 2.0f)) {
+            const float d = glm::distance(walk.Centre(i), p);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        return best;
+    }
+
+    // Puts the finger on the farthest point of the route that can be walked straight to.
+    void Follow(glm::vec2 self, const std::vector<int>& route, bool unseen) {
+        int pick = route.size() > 1 ? 1 : 0;
+        for (std::size_t k = 1; k < route.size(); ++k) {
+            const glm::vec2 c = walk.Centre(route[k]);
+            if (glm::distance(c, self) > kPointerReach) {
+                break;
+            }
+            if (!walk.AllMarkedOn(self, c) || (unseen && seen.AnyMarkedOn(self, c))) {
+                continue;
+            }
+            if (OnShield(c)) {
+                continue;
+            }
+            pick = static_cast<int>(k);
+        }
+        const glm::vec2 c = walk.Centre(route[static_cast<std::size_t>(pick)]);
+        session.Hold(engine::Vec3(c.x, 0, c.y));
+    }
+
+    const Seen* NearestArmed(glm::vec2 self) const {
+        const Seen* best = nullptr;
+        for (const Seen& g : guards) {
+            if (g.armed && (best == nullptr || glm::distance(g.position, self) <
+                                                   glm::distance(best->position, self))) {
+                best = &g;
+            }
+        }
+        return best;
+    }
+
+    // Out of sight by the cheapest way, to a spot well away from the armed guards.
+    void Flee(glm::vec2 self) {
+        int best = -1;
+        float bestCost = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < walk.Count(); ++i) {
+            if (!walk.Marked(i) || seen.Marked(i)) {
+                continue;
+            }
+            float clearance = kFleeClearance;
+            for (const Seen& g : guards) {
+                if (g.armed) {
+                    clearance = std::min(clearance, glm::distance(g.position, walk.Centre(i)));
+                }
+            }
+            const float cost = routes.cost[static_cast<std::size_t>(i)] - 2 * clearance;
+            if (cost < bestCost) {
+                bestCost = cost;
+                best = i;
+            }
+        }
+        if (best < 0) {
+            Stay(self);
+            return;
+        }
+        Follow(self, RouteTo(routes, best), false);
+    }
+
+    // Stands where it is: lets go, after a short touch beside itself if it is still walking.
+    void Stay(glm::vec2 self) {
+        game::Player* player = game::Player::Instance();
+        const engine::NavMeshAgent* agent = player != nullptr ? player->agent.Get() : nullptr;
+        if (agent != nullptr && agent->hasPath() && glm::length(agent->velocity()) > 0.5f) {
+            const glm::vec2 v = Flat(agent->velocity());
+            const glm::vec2 at = self + glm::normalize(v) * 0.55f;
+            if (walk.Marked(walk.IndexOf(at)) && !OnShield(at)) {
+                session.Hold(engine::Vec3(at.x, 0, at.y));
+                return;
+            }
+        }
+        session.Release();
+    }
+
+    bool OnShield(glm::vec2 p) const {
+        for (const auto& [centre, radius] : shields) {
+            if (glm::distance(centre, p) < radius + kShieldKeepOff) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    Session& session;
+    FloorGrid walk;
+    FloorGrid walls;
+    FloorGrid seen;
+    std::vector<float> penalty;
+    Routes routes;
+    std::vector<Seen> guards;
+    std::vector<std::pair<glm::vec2, glm::vec2>> bullets;  // position, velocity
+    std::vector<std::pair<glm::vec2, float>> shields;      // centre, radius
+    std::unordered_map<const engine::GameObject*, Memory> memory;
+    std::unordered_map<const engine::GameObject*, Memory> bulletMemory;
+    double idle = 0;
+    int lastTracedHealth = -1;
+    int lastKills = 0;
+    glm::vec2 noiseSpot{0};
+    double noiseUntil = -1;
 };
 
 }  // namespace
@@ -125,6 +608,12 @@ Result PlayLevel(int level, double maxSeconds) {
     }
     r.loaded = true;
     r.map = data->gameObject().name();
+    s.Frame();
+    Bot bot(s);
+    bot.trace = std::getenv("AUTOPLAY_TRACE") != nullptr;
+    if (!bot.Survey()) {
+        return r;
+    }
     double t = 0;
     double nextThink = 0;
     int lastHealth = -1;
@@ -136,14 +625,9 @@ Result PlayLevel(int level, double maxSeconds) {
             }
             lastHealth = player->Health();
         }
-        if (t >= nextThink && player != nullptr) {
+        if (t >= nextThink) {
             nextThink = t + kThink;
-            const engine::Vec3 at = player->transform().position();
-            if (engine::GameObject* target = s.NextTarget(at)) {
-                s.Hold(target->transform().position());
-            } else {
-                s.Release();
-            }
+            bot.Think(t);
         }
         s.Frame();
         t += kFrame;
