@@ -1,7 +1,7 @@
 #include "engine/log/Log.h"
 #include "engine/nav/Nav.h"
+#include "engine/nav/detail/MeshSearch.h"
 
-#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
@@ -157,8 +157,7 @@ struct NavMesh::Impl {
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
     std::uint64_t inputsHash = 0;
-    // Connected part of the mesh each polygon belongs to, by polygon index.
-    std::vector<int> island;
+    detail::MeshSearch search;
 
     ~Impl() {
         dtFreeNavMeshQuery(query);
@@ -185,98 +184,13 @@ struct NavMesh::Impl {
         }
         filter.setIncludeFlags(kWalkableFlag);
         filter.setExcludeFlags(0);
-        LabelIslands();
+        search.Init(*mesh, *query);
         return true;
     }
 
-    const dtMeshTile* Tile() const { return static_cast<const dtNavMesh*>(mesh)->getTile(0); }
-
-    // Flood fill over the polygon links, so that a path to another island can go straight to
-    // the closest reachable polygon instead of searching the whole island for it.
-    void LabelIslands() {
-        const dtMeshTile* tile = Tile();
-        const int count = tile->header != nullptr ? tile->header->polyCount : 0;
-        island.assign(count, -1);
-        std::vector<int> stack;
-        int label = 0;
-        for (int seed = 0; seed < count; ++seed) {
-            if (island[seed] >= 0) {
-                continue;
-            }
-            island[seed] = label;
-            stack.push_back(seed);
-            while (!stack.empty()) {
-                const int i = stack.back();
-                stack.pop_back();
-                for (unsigned k = tile->polys[i].firstLink; k != DT_NULL_LINK;
-                     k = tile->links[k].next) {
-                    const int j = static_cast<int>(mesh->decodePolyIdPoly(tile->links[k].ref));
-                    if (j >= 0 && j < count && island[j] < 0) {
-                        island[j] = label;
-                        stack.push_back(j);
-                    }
-                }
-            }
-            ++label;
-        }
-    }
-
-    int IndexOf(dtPolyRef ref) const { return static_cast<int>(mesh->decodePolyIdPoly(ref)); }
-
-    // The polygon of `label`'s island nearest to `point` in the plane.
-    dtPolyRef NearestInIsland(int label, glm::vec3 point) const {
-        const dtMeshTile* tile = Tile();
-        const dtPolyRef base = mesh->getPolyRefBase(tile);
-        const float p[3] = {point.x, point.y, point.z};
-        float best = FLT_MAX;
-        int bestIndex = -1;
-        float verts[DT_VERTS_PER_POLYGON * 3];
-        for (int i = 0; i < static_cast<int>(island.size()); ++i) {
-            if (island[i] != label) {
-                continue;
-            }
-            const dtPoly& poly = tile->polys[i];
-            for (int v = 0; v < poly.vertCount; ++v) {
-                dtVcopy(&verts[v * 3], &tile->verts[poly.verts[v] * 3]);
-            }
-            float d = 0.0f;
-            if (!dtPointInPolygon(p, verts, poly.vertCount)) {
-                d = FLT_MAX;
-                for (int v = 0, w = poly.vertCount - 1; v < poly.vertCount; w = v++) {
-                    float t;
-                    d = std::min(d, dtDistancePtSegSqr2D(p, &verts[w * 3], &verts[v * 3], t));
-                }
-            }
-            if (d < best) {
-                best = d;
-                bestIndex = i;
-            }
-        }
-        return bestIndex < 0 ? 0 : (base | static_cast<dtPolyRef>(bestIndex));
-    }
-
     dtPolyRef Nearest(glm::vec3 point, glm::vec3 halfExtents, glm::vec3* nearest) const {
-        const float center[3] = {point.x, point.y, point.z};
-        float found[3];
-        dtPolyRef ref = 0;
-        // Most points lie over the mesh: a narrow search finds their polygon cheaply, and a
-        // polygon right under the point is the nearest one. Only otherwise search wide.
-        const float narrow[3] = {std::min(halfExtents.x, 0.25f), halfExtents.y,
-                                 std::min(halfExtents.z, 0.25f)};
-        bool over = false;
-        if (dtStatusSucceed(query->findNearestPoly(center, narrow, &filter, &ref, found, &over)) &&
-            ref != 0 && over) {
-            *nearest = ToVec(found);
-            return ref;
-        }
         const float extents[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
-        ref = 0;
-        if (dtStatusFailed(query->findNearestPoly(center, extents, &filter, &ref, found)) ||
-            ref == 0) {
-            return 0;
-        }
-        *nearest = ToVec(found);
-        return ref;
+        return search.Nearest(&point.x, extents, filter, &nearest->x);
     }
 };
 
@@ -667,11 +581,11 @@ NavPath NavMesh::FindPath(glm::vec3 start, glm::vec3 end) const {
         return result;
     }
     bool reachable = true;
-    const int startIsland = impl->island[impl->IndexOf(startRef)];
-    if (startIsland != impl->island[impl->IndexOf(endRef)]) {
+    const int startIsland = impl->search.Island(startRef);
+    if (startIsland != impl->search.Island(endRef)) {
         // Unreachable: aim at the point of the start's island closest to the goal.
         reachable = false;
-        endRef = impl->NearestInIsland(startIsland, to);
+        endRef = impl->search.NearestInIsland(startIsland, &to.x, impl->filter);
         float closest[3];
         if (endRef == 0 ||
             dtStatusFailed(impl->query->closestPointOnPoly(endRef, &to.x, closest, nullptr))) {

@@ -1,0 +1,63 @@
+#pragma once
+// Polygon searches over a built one-tile Detour mesh that answer exactly as Detour's own
+// searches do while looking at far fewer polygons: the cost of a path query is mostly these
+// searches, so they decide how long a game waits for a new destination.
+//
+// Internal to the navigation module: callers use NavMesh.
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <vector>
+
+namespace engine::nav::detail {
+
+class MeshSearch {
+  public:
+    // Reads the mesh's single tile: polygon bounds and connected islands. `mesh` and `query`
+    // must outlive the search and keep their data. The searches reuse scratch memory, so
+    // one search object serves one thread at a time (as a dtNavMeshQuery does).
+    void Init(const dtNavMesh& mesh, const dtNavMeshQuery& query);
+
+    // The polygon and point dtNavMeshQuery::findNearestPoly gives for the same box: every
+    // polygon the box touches is ranked by how near its bounds lie, and only those that
+    // could still beat the best so far are measured exactly. 0 when the box holds none.
+    dtPolyRef Nearest(const float* center, const float* halfExtents, const dtQueryFilter& filter,
+                      float* nearest) const;
+
+    // The connected part of the mesh `ref` belongs to (polygons joined by links).
+    int Island(dtPolyRef ref) const;
+
+    // Of the polygons of island `label` that pass `filter`, the one nearest to `point` in
+    // the ground plane (distance 0 when the point lies over it; the lowest polygon index
+    // among equals). 0 when the island has no such polygon.
+    dtPolyRef NearestInIsland(int label, const float* point, const dtQueryFilter& filter) const;
+
+  private:
+    struct Bounds {
+        float minX, minZ, maxX, maxZ;
+    };
+    struct Candidate {
+        float lowerBound;  // squared plane distance from the point to the polygon's bounds
+        int order;         // rank among equals: Detour's visiting order or the polygon index
+        dtPolyRef ref;
+    };
+    class Collector;
+
+    int IndexOf(const dtPoly* poly) const { return static_cast<int>(poly - tile->polys); }
+    // Detour's nearest polygon in one box; `distance` is its measure (a squared length).
+    dtPolyRef NearestInBox(const float* center, const float* halfExtents,
+                           const dtQueryFilter& filter, float* nearest, float* distance) const;
+    // Fills `candidates` with the polygons Detour's box query visits, in its order.
+    void Collect(const float* center, const float* halfExtents, const dtQueryFilter& filter,
+                 int islandLabel) const;
+
+    const dtNavMesh* mesh = nullptr;
+    const dtNavMeshQuery* query = nullptr;
+    const dtMeshTile* tile = nullptr;
+    std::vector<Bounds> bounds;  // by polygon index
+    std::vector<int> island;     // by polygon index
+    mutable std::vector<Candidate> candidates;
+};
+
+}  // namespace engine::nav::detail
