@@ -1,5 +1,5 @@
 // Navigation costs of a 40 m x 40 m level with 40 box obstacles at cell size 0.2:
-// building the mesh at load, loading the baked mesh, and one path query.
+// building the mesh at load, loading the baked mesh, and planning one trip.
 #include "engine/log/Log.h"
 #include "engine/nav/Nav.h"
 
@@ -55,42 +55,94 @@ void NavMeshLoadBaked(benchmark::State& state) {
 }
 BENCHMARK(NavMeshLoadBaked)->Unit(benchmark::kMicrosecond);
 
-void NavPathQuery(benchmark::State& state) {
+// What the game pays when a guard or the character is sent somewhere new:
+// NavAgent::SetDestination projects the target onto the mesh, finds the nearest polygons of
+// both ends, searches the polygon corridor, pulls it into corners and keeps them. Every one
+// of a fixed set of 1,024 random trips (ends anywhere on the level, inside obstacles too) is
+// timed on its own, the same number of times, and the spread is reported:
+//   p50_us, p90_us, p99_us, max_us   over every timed query;
+//   p99_best_us                      p99 over the trips of each trip's fastest run, which
+//                                    leaves out what other programs on the machine cost;
+//   partial, partial_us              share of trips whose end is unreachable, and their mean.
+// With `coldCache` the processor's own caches are flushed between queries (outside the
+// timer), as they would be by the rest of a game frame: the mesh then comes from the shared
+// cache or memory.
+void PathQueries(benchmark::State& state, bool coldCache) {
     const NavMesh mesh = *NavMesh::Build(Level());
     std::mt19937 random(11);
     std::uniform_real_distribution<float> coordinate(-19.0f, 19.0f);
-    std::vector<std::pair<glm::vec3, glm::vec3>> queries;
+    std::vector<std::pair<glm::vec3, glm::vec3>> trips;
     for (int i = 0; i < 1024; ++i) {
-        queries.emplace_back(glm::vec3(coordinate(random), 0.0f, coordinate(random)),
-                             glm::vec3(coordinate(random), 0.0f, coordinate(random)));
+        trips.emplace_back(glm::vec3(coordinate(random), 0.0f, coordinate(random)),
+                           glm::vec3(coordinate(random), 0.0f, coordinate(random)));
     }
+    NavAgent agent(&mesh);
+    std::vector<unsigned char> flush(coldCache ? 4u << 20 : 0u);
     std::vector<double> micros;
+    micros.reserve(static_cast<std::size_t>(state.max_iterations));
+    std::vector<double> best(trips.size(), 1e30);
+    std::vector<bool> partial(trips.size(), false);
     std::size_t next = 0;
-    double partial = 0, partialMicros = 0;
     for (auto _ : state) {
-        const auto& [from, to] = queries[next++ % queries.size()];
+        const std::size_t trip = next++ % trips.size();
+        const auto& [from, to] = trips[trip];
+        agent.ResetPath();
+        agent.SetPosition(from);
+        for (std::size_t i = 0; i < flush.size(); i += 64) {
+            flush[i] = static_cast<unsigned char>(flush[i] + 1);
+        }
+        benchmark::ClobberMemory();
+
         const auto start = std::chrono::steady_clock::now();
-        // The agent's work for a new destination: project it, then plan.
-        std::optional<glm::vec3> goal = mesh.NearestPoint(to, {5.0f, 10.0f, 5.0f});
-        NavPath path = mesh.FindPath(from, goal.value_or(to));
-        benchmark::DoNotOptimize(path);
+        const bool planned = agent.SetDestination(to);
+        benchmark::DoNotOptimize(planned);
         const double us =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
                 .count();
+        state.SetIterationTime(us * 1e-6);
         micros.push_back(us);
-        if (path.status == PathStatus::Partial) {
-            ++partial;
-            partialMicros += us;
+        best[trip] = std::min(best[trip], us);
+        partial[trip] = agent.Status() == PathStatus::Partial;
+    }
+    if (micros.empty()) {
+        return;
+    }
+    const auto percentile = [](std::vector<double> values, double p) {
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, static_cast<std::size_t>(values.size() * p))];
+    };
+    state.counters["p50_us"] = percentile(micros, 0.50);
+    state.counters["p90_us"] = percentile(micros, 0.90);
+    state.counters["p99_us"] = percentile(micros, 0.99);
+    state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
+    std::vector<double> timedBest;
+    double partialCount = 0, partialMicros = 0;
+    for (std::size_t i = 0; i < trips.size(); ++i) {
+        if (best[i] < 1e30) {
+            timedBest.push_back(best[i]);
+            if (partial[i]) {
+                ++partialCount;
+                partialMicros += best[i];
+            }
         }
     }
-    std::sort(micros.begin(), micros.end());
-    if (!micros.empty()) {
-        state.counters["p50_us"] = micros[micros.size() / 2];
-        state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-        state.counters["partial"] = partial / static_cast<double>(micros.size());
-        state.counters["partial_us"] = partial > 0 ? partialMicros / partial : 0.0;
-    }
+    state.counters["p99_best_us"] = percentile(timedBest, 0.99);
+    state.counters["partial"] = partialCount / static_cast<double>(timedBest.size());
+    state.counters["partial_us"] = partialCount > 0 ? partialMicros / partialCount : 0.0;
 }
-BENCHMARK(NavPathQuery)->Unit(benchmark::kMicrosecond);
+
+void NavPathQuery(benchmark::State& state) {
+    PathQueries(state, false);
+}
+// Each of the 1,024 trips 32 times; the time shown is the mean of the timed queries alone.
+BENCHMARK(NavPathQuery)->Unit(benchmark::kMicrosecond)->Iterations(1024 * 32)->UseManualTime();
+
+void NavPathQueryColdCache(benchmark::State& state) {
+    PathQueries(state, true);
+}
+BENCHMARK(NavPathQueryColdCache)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1024 * 4)
+    ->UseManualTime();
 
 }  // namespace

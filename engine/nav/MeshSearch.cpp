@@ -10,6 +10,11 @@
 namespace engine::nav::detail {
 namespace {
 
+// Detour's A* weighs the straight distance still to go a little under its length.
+constexpr float kHeuristicScale = 0.999f;
+constexpr unsigned char kOpen = 1;
+constexpr unsigned char kClosed = 2;
+
 // A candidate is skipped only when its bound exceeds the best distance by more than this:
 // the bounds come from the polygon's corners while Detour measures to its detail edges,
 // which may stray from the corners' box by a rounding error.
@@ -45,7 +50,7 @@ class MeshSearch::Collector final : public dtPolyQuery {
     int visited = 0;
 };
 
-void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery) {
+void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery, int maxNodes) {
     mesh = &navMesh;
     query = &navQuery;
     tile = navMesh.getTile(0);
@@ -89,6 +94,56 @@ void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery) 
         ++label;
     }
     candidates.reserve(count);
+
+    // The ways out of every polygon, in link order. The middle of an edge is worked out as
+    // Detour does, from the first link to that neighbour. The own search covers one tile
+    // without off-mesh links (no clipped portals), with a node for every polygon.
+    ownPaths = tile != nullptr && count > 0 && count <= maxNodes;
+    firstStep.assign(count + 1, 0);
+    steps.clear();
+    for (int i = 0; i < count && ownPaths; ++i) {
+        const dtPoly& poly = tile->polys[i];
+        firstStep[i] = static_cast<int>(steps.size());
+        if (poly.getType() != DT_POLYTYPE_GROUND) {
+            ownPaths = false;
+        }
+        for (unsigned k = poly.firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+            const dtLink& link = tile->links[k];
+            if (link.ref == 0) {
+                continue;
+            }
+            const unsigned j = mesh->decodePolyIdPoly(link.ref);
+            if (link.side != 0xff || j >= static_cast<unsigned>(count) ||
+                mesh->decodePolyIdTile(link.ref) !=
+                    mesh->decodePolyIdTile(mesh->getPolyRefBase(tile))) {
+                ownPaths = false;
+                break;
+            }
+            const dtLink* first = &link;
+            for (unsigned f = poly.firstLink; f != DT_NULL_LINK; f = tile->links[f].next) {
+                if (tile->links[f].ref == link.ref) {
+                    first = &tile->links[f];
+                    break;
+                }
+            }
+            const float* left = &tile->verts[poly.verts[first->edge] * 3];
+            const float* right = &tile->verts[poly.verts[(first->edge + 1) % poly.vertCount] * 3];
+            Step step{static_cast<int>(j), {}};
+            for (int a = 0; a < 3; ++a) {
+                step.middle[a] = (left[a] + right[a]) * 0.5f;
+            }
+            steps.push_back(step);
+        }
+    }
+    firstStep[count] = static_cast<int>(steps.size());
+    if (!ownPaths) {
+        firstStep.clear();
+        steps.clear();
+    }
+    nodes.assign(ownPaths ? count : 0, Node{});
+    heap.clear();
+    heap.reserve(nodes.size());
+    searchStamp = 0;
 }
 
 void MeshSearch::Collect(const float* center, const float* halfExtents, const dtQueryFilter& filter,
@@ -224,6 +279,180 @@ dtPolyRef MeshSearch::NearestInIsland(int label, const float* point,
             return 0;
         }
     }
+}
+
+dtStatus MeshSearch::FindPath(dtPolyRef startRef, dtPolyRef endRef, const float* startPos,
+                              const float* endPos, const dtQueryFilter& filter, dtPolyRef* path,
+                              int* pathCount, int maxPath) const {
+    if (!ownPaths) {
+        return query->findPath(startRef, endRef, startPos, endPos, &filter, path, pathCount,
+                               maxPath);
+    }
+    *pathCount = 0;
+    if (!mesh->isValidPolyRef(startRef) || !mesh->isValidPolyRef(endRef) || startPos == nullptr ||
+        !dtVisfinite(startPos) || endPos == nullptr || !dtVisfinite(endPos) || path == nullptr ||
+        maxPath <= 0) {
+        return DT_FAILURE | DT_INVALID_PARAM;
+    }
+    if (startRef == endRef) {
+        path[0] = startRef;
+        *pathCount = 1;
+        return DT_SUCCESS;
+    }
+
+    if (++searchStamp == 0) {
+        for (Node& node : nodes) {
+            node.stamp = 0;
+        }
+        searchStamp = 1;
+    }
+    heap.clear();
+    const auto touch = [this](int index) -> Node& {
+        Node& node = nodes[index];
+        if (node.stamp != searchStamp) {
+            node.stamp = searchStamp;
+            node.flags = 0;
+        }
+        return node;
+    };
+    const unsigned short include = filter.getIncludeFlags();
+    const unsigned short exclude = filter.getExcludeFlags();
+    const int start = static_cast<int>(mesh->decodePolyIdPoly(startRef));
+    const int end = static_cast<int>(mesh->decodePolyIdPoly(endRef));
+
+    Node& first = touch(start);
+    dtVcopy(first.pos, startPos);
+    first.parent = -1;
+    first.cost = 0.0f;
+    first.total = dtVdist(startPos, endPos) * kHeuristicScale;
+    first.flags = kOpen;
+    HeapPush(start);
+    int lastBest = start;
+    float lastBestCost = first.total;
+
+    while (!heap.empty()) {
+        const int best = HeapPop();
+        Node& current = nodes[best];
+        current.flags = static_cast<unsigned char>((current.flags & ~kOpen) | kClosed);
+        if (best == end) {
+            lastBest = best;
+            break;
+        }
+        const float stepCost = filter.getAreaCost(tile->polys[best].getArea());
+        for (int k = firstStep[best]; k < firstStep[best + 1]; ++k) {
+            const Step& step = steps[k];
+            const int next = step.to;
+            if (next == current.parent) {
+                continue;  // never straight back
+            }
+            const unsigned short flags = tile->polys[next].flags;
+            if ((flags & include) == 0 || (flags & exclude) != 0) {
+                continue;
+            }
+            Node& node = touch(next);
+            if (node.flags == 0) {
+                dtVcopy(node.pos, step.middle);  // placed where it was first reached
+            }
+            float cost;
+            float heuristic;
+            const float curCost = dtVdist(current.pos, node.pos) * stepCost;
+            if (next == end) {
+                const float endCost =
+                    dtVdist(node.pos, endPos) * filter.getAreaCost(tile->polys[next].getArea());
+                cost = current.cost + curCost + endCost;
+                heuristic = 0.0f;
+            } else {
+                cost = current.cost + curCost;
+                heuristic = dtVdist(node.pos, endPos) * kHeuristicScale;
+            }
+            const float total = cost + heuristic;
+            if ((node.flags & (kOpen | kClosed)) != 0 && total >= node.total) {
+                continue;
+            }
+            node.parent = best;
+            node.flags = static_cast<unsigned char>(node.flags & ~kClosed);
+            node.cost = cost;
+            node.total = total;
+            if ((node.flags & kOpen) != 0) {
+                HeapUp(node.heapIndex, {total, next});
+            } else {
+                node.flags |= kOpen;
+                HeapPush(next);
+            }
+            if (heuristic < lastBestCost) {
+                lastBestCost = heuristic;
+                lastBest = next;
+            }
+        }
+    }
+
+    // The corridor from the start to the best node; when it is too long, its first part.
+    int length = 0;
+    for (int n = lastBest; n >= 0; n = nodes[n].parent) {
+        ++length;
+    }
+    int n = lastBest;
+    for (int skip = length; skip > maxPath; --skip) {
+        n = nodes[n].parent;
+    }
+    const dtPolyRef base = mesh->getPolyRefBase(tile);
+    const int written = std::min(length, maxPath);
+    for (int i = written - 1; i >= 0; --i) {
+        path[i] = base | static_cast<dtPolyRef>(n);
+        n = nodes[n].parent;
+    }
+    *pathCount = written;
+    dtStatus status = DT_SUCCESS;
+    if (length > maxPath) {
+        status |= DT_BUFFER_TOO_SMALL;
+    }
+    if (lastBest != end) {
+        status |= DT_PARTIAL_RESULT;
+    }
+    return status;
+}
+
+void MeshSearch::HeapPush(int node) const {
+    heap.push_back({nodes[node].total, node});
+    HeapUp(static_cast<int>(heap.size()) - 1, heap.back());
+}
+
+int MeshSearch::HeapPop() const {
+    const int top = heap.front().node;
+    const HeapEntry last = heap.back();
+    heap.pop_back();
+    if (!heap.empty()) {
+        HeapDown(0, last);
+    }
+    return top;
+}
+
+void MeshSearch::HeapUp(int position, HeapEntry entry) const {
+    int parent = (position - 1) / 2;
+    while (position > 0 && heap[parent].total > entry.total) {
+        heap[position] = heap[parent];
+        nodes[heap[position].node].heapIndex = position;
+        position = parent;
+        parent = (position - 1) / 2;
+    }
+    heap[position] = entry;
+    nodes[entry.node].heapIndex = position;
+}
+
+void MeshSearch::HeapDown(int position, HeapEntry entry) const {
+    // Down to a leaf along the smaller children, then up again: Detour's order.
+    const int size = static_cast<int>(heap.size());
+    int child = position * 2 + 1;
+    while (child < size) {
+        if (child + 1 < size && heap[child].total > heap[child + 1].total) {
+            ++child;
+        }
+        heap[position] = heap[child];
+        nodes[heap[position].node].heapIndex = position;
+        position = child;
+        child = position * 2 + 1;
+    }
+    HeapUp(position, entry);
 }
 
 }  // namespace engine::nav::detail

@@ -184,7 +184,7 @@ struct NavMesh::Impl {
         }
         filter.setIncludeFlags(kWalkableFlag);
         filter.setExcludeFlags(0);
-        search.Init(*mesh, *query);
+        search.Init(*mesh, *query, kMaxQueryNodes);
         return true;
     }
 
@@ -595,7 +595,7 @@ NavPath NavMesh::FindPath(glm::vec3 start, glm::vec3 end) const {
     }
     dtPolyRef polys[kMaxPathPolys];
     int polyCount = 0;
-    const dtStatus status = impl->query->findPath(startRef, endRef, &from.x, &to.x, &impl->filter,
+    const dtStatus status = impl->search.FindPath(startRef, endRef, &from.x, &to.x, impl->filter,
                                                   polys, &polyCount, kMaxPathPolys);
     if (dtStatusFailed(status) || polyCount == 0) {
         return result;

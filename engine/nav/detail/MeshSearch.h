@@ -17,7 +17,8 @@ class MeshSearch {
     // Reads the mesh's single tile: polygon bounds and connected islands. `mesh` and `query`
     // must outlive the search and keep their data. The searches reuse scratch memory, so
     // one search object serves one thread at a time (as a dtNavMeshQuery does).
-    void Init(const dtNavMesh& mesh, const dtNavMeshQuery& query);
+    // `maxNodes` is the query's node pool size.
+    void Init(const dtNavMesh& mesh, const dtNavMeshQuery& query, int maxNodes);
 
     // The polygon and point dtNavMeshQuery::findNearestPoly gives for the same box: every
     // polygon the box touches is ranked by how near its bounds lie, and only those that
@@ -33,6 +34,14 @@ class MeshSearch {
     // among equals). 0 when the island has no such polygon.
     dtPolyRef NearestInIsland(int label, const float* point, const dtQueryFilter& filter) const;
 
+    // The polygon corridor and status dtNavMeshQuery::findPath gives for the same arguments:
+    // the same A* over the same costs (polygon to polygon through the middle of the edge
+    // first crossed), on arrays indexed by polygon and precomputed edge middles instead of
+    // Detour's node hash. Hands the query to Detour itself on meshes it was not set up for.
+    dtStatus FindPath(dtPolyRef startRef, dtPolyRef endRef, const float* startPos,
+                      const float* endPos, const dtQueryFilter& filter, dtPolyRef* path,
+                      int* pathCount, int maxPath) const;
+
   private:
     struct Bounds {
         float minX, minZ, maxX, maxZ;
@@ -43,6 +52,32 @@ class MeshSearch {
         dtPolyRef ref;
     };
     class Collector;
+    // A way out of a polygon: the neighbour and the middle of the edge crossed.
+    struct Step {
+        int to;
+        float middle[3];
+    };
+    // A* state of one polygon; `stamp` tells whether it belongs to the current search.
+    struct Node {
+        float cost;
+        float total;
+        float pos[3];
+        int parent;
+        int heapIndex;
+        unsigned stamp;
+        unsigned char flags;
+    };
+
+    // The open list: a binary heap on `total` that moves entries exactly as Detour's does,
+    // so that equal totals leave it in the same order.
+    struct HeapEntry {
+        float total;
+        int node;
+    };
+    void HeapPush(int node) const;
+    int HeapPop() const;
+    void HeapUp(int position, HeapEntry entry) const;
+    void HeapDown(int position, HeapEntry entry) const;
 
     int IndexOf(const dtPoly* poly) const { return static_cast<int>(poly - tile->polys); }
     // Detour's nearest polygon in one box; `distance` is its measure (a squared length).
@@ -58,6 +93,12 @@ class MeshSearch {
     std::vector<Bounds> bounds;  // by polygon index
     std::vector<int> island;     // by polygon index
     mutable std::vector<Candidate> candidates;
+    bool ownPaths = false;       // whether FindPath runs its own search on this mesh
+    std::vector<int> firstStep;  // by polygon index, into `steps`, one past the end last
+    std::vector<Step> steps;     // in Detour's link order
+    mutable std::vector<Node> nodes;
+    mutable std::vector<HeapEntry> heap;
+    mutable unsigned searchStamp = 0;
 };
 
 }  // namespace engine::nav::detail

@@ -89,7 +89,7 @@ class MeshSearchTest : public ::testing::Test {
         detour = std::make_unique<DetourCopy>(*built);
         ASSERT_TRUE(detour->ok);
         search = std::make_unique<MeshSearch>();
-        search->Init(*detour->mesh, *detour->query);
+        search->Init(*detour->mesh, *detour->query, 4096);
     }
     static void TearDownTestSuite() {
         search.reset();
@@ -216,6 +216,68 @@ TEST_F(MeshSearchTest, PolygonsJoinedByALinkShareAnIsland) {
         }
     }
     EXPECT_EQ(search->Island(0), -1) << "no polygon, no island";
+}
+
+TEST_F(MeshSearchTest, FindPathIsDetoursFindPath) {
+    // Random points on the mesh, paired across islands too (Detour then returns the part of
+    // the way that gets nearest), and corridors cut short by a small buffer.
+    const dtMeshTile* tile = detour->Tile();
+    const dtPolyRef base = detour->mesh->getPolyRefBase(tile);
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> polygon(0, tile->header->polyCount - 1);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    // A blend of the polygon's corners with random weights lies inside it (it is convex).
+    const auto randomPoint = [&](dtPolyRef* ref, float* point) {
+        const int index = polygon(random);
+        *ref = base | static_cast<dtPolyRef>(index);
+        const dtPoly& poly = tile->polys[index];
+        float weights = 0.0f;
+        dtVset(point, 0.0f, 0.0f, 0.0f);
+        for (int v = 0; v < poly.vertCount; ++v) {
+            const float w = 0.05f + unit(random);
+            dtVmad(point, point, &tile->verts[poly.verts[v] * 3], w);
+            weights += w;
+        }
+        dtVscale(point, point, 1.0f / weights);
+    };
+    int partial = 0, cut = 0;
+    for (int maxPath : {512, 4}) {
+        for (int i = 0; i < 3000; ++i) {
+            dtPolyRef startRef, endRef;
+            float start[3], end[3];
+            randomPoint(&startRef, start);
+            randomPoint(&endRef, end);
+            dtPolyRef expected[512], actual[512];
+            int expectedCount = -1, actualCount = -2;
+            const dtStatus expectedStatus = detour->query->findPath(
+                startRef, endRef, start, end, &detour->filter, expected, &expectedCount, maxPath);
+            const dtStatus actualStatus = search->FindPath(
+                startRef, endRef, start, end, detour->filter, actual, &actualCount, maxPath);
+            ASSERT_EQ(actualStatus, expectedStatus) << "query " << i << ", buffer " << maxPath;
+            ASSERT_EQ(actualCount, expectedCount) << "query " << i << ", buffer " << maxPath;
+            for (int k = 0; k < expectedCount; ++k) {
+                ASSERT_EQ(actual[k], expected[k]) << "query " << i << ", polygon " << k;
+            }
+            partial += (expectedStatus & DT_PARTIAL_RESULT) != 0;
+            cut += (expectedStatus & DT_BUFFER_TOO_SMALL) != 0;
+        }
+    }
+    EXPECT_GT(partial, 0) << "some pairs lie on different islands";
+    EXPECT_GT(cut, 0) << "some corridors are longer than the small buffer";
+}
+
+TEST_F(MeshSearchTest, FindPathRefusesBadArguments) {
+    const dtPolyRef base = detour->mesh->getPolyRefBase(detour->Tile());
+    const float p[3] = {0.0f, 0.0f, 0.0f};
+    const float nan[3] = {std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f};
+    dtPolyRef path[8];
+    int count = -1;
+    EXPECT_TRUE(dtStatusFailed(search->FindPath(0, base, p, p, detour->filter, path, &count, 8)));
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(
+        dtStatusFailed(search->FindPath(base, base | 1, nan, p, detour->filter, path, &count, 8)));
+    EXPECT_TRUE(
+        dtStatusFailed(search->FindPath(base, base | 1, p, p, detour->filter, path, &count, 0)));
 }
 
 }  // namespace
