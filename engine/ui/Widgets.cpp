@@ -22,6 +22,39 @@ void QuadLocal(Painter& painter, const Sprite* sprite, const UiPlacement& place,
     painter.Quad(sprite, corners, uv, color);
 }
 
+// The nine pieces of a sliced image that is not turned, with every cut on a whole screen
+// pixel: pieces placed at fractional pixels leave one-pixel gaps between them, because the
+// renderer truncates each piece's position and size on its own. `xs` and `ys` are the cuts in
+// local units (ys from the top), `us` and `vs` in the picture. False when the placement is
+// turned and the pieces must go through the general path.
+bool DrawSlicesOnPixelGrid(Painter& painter, const Sprite* sprite, const UiPlacement& place,
+                           const float xs[4], const float ys[4], const float us[4],
+                           const float vs[4], const Color& color) {
+    const float eps = 1e-4f;
+    if (std::abs(place.xAxis.y) > eps || std::abs(place.yAxis.x) > eps) {
+        return false;
+    }
+    float sx[4];
+    float sy[4];
+    for (int i = 0; i < 4; ++i) {
+        sx[i] = std::round(place.origin.x + xs[i] * place.xAxis.x);
+        sy[i] = std::round(place.origin.y + ys[i] * place.yAxis.y);
+    }
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            if (sx[col] == sx[col + 1] || sy[row] == sy[row + 1]) {
+                continue;  // a piece squeezed below one pixel
+            }
+            const Vec2 corners[4] = {{sx[col], sy[row]},
+                                     {sx[col + 1], sy[row]},
+                                     {sx[col + 1], sy[row + 1]},
+                                     {sx[col], sy[row + 1]}};
+            painter.Quad(sprite, corners, {us[col], vs[row], us[col + 1], vs[row + 1]}, color);
+        }
+    }
+    return true;
+}
+
 // Bytes of the last UTF-8 character of `s`.
 size_t LastCharBytes(const std::string& s) {
     size_t n = 1;
@@ -80,6 +113,9 @@ void Image::Draw(Painter& painter, const RectTransform& rect, float alpha) {
         float h = static_cast<float>(sp->height);
         float us[4] = {0, sp->border.x / w, 1 - sp->border.z / w, 1};
         float vs[4] = {0, sp->border.y / h, 1 - sp->border.w / h, 1};
+        if (DrawSlicesOnPixelGrid(painter, sp, place, xs, ys, us, vs, c)) {
+            return;
+        }
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 3; ++col) {
                 QuadLocal(painter, sp, place, {xs[col], ys[row + 1]}, {xs[col + 1], ys[row]},

@@ -1,6 +1,7 @@
 // Entry point of the game: parses the command line, builds the world and runs the frame loop.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +18,25 @@
 #include "engine/settings/Settings.h"
 #include "game/app/LevelPlay.h"
 #include "game/data/SaveData.h"
+#include "game/screens/HomePanel.h"
 #include "game/screens/Scenes.h"
 #include "game/screens/ScreenShots.h"
 
 namespace {
+
+// When main() was entered: the cold-start report counts from here as well.
+const std::chrono::steady_clock::time_point kMainEntered = std::chrono::steady_clock::now();
+
+// [s] the clock moves per frame of a cold start; longer than any pause of the boot.
+constexpr double kColdStartFrameSeconds = 10.0;
+// A cold start that has not reached the home screen after this many frames has failed.
+constexpr long kColdStartMaxFrames = 600;
+
+double MillisecondsSinceMain() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     kMainEntered)
+        .count();
+}
 
 struct Options {
     bool headless = false;
@@ -28,6 +44,9 @@ struct Options {
     int level = 0;  // --level N counts as the player sees them (1 is the first); 0: the saved one
     std::string screenshot;  // --screenshot FILE.png: save a picture mid-play and quit
     bool screens = false;    // with --screenshot DIR: pictures of the screens into DIR instead
+    // --cold-start: open the window, boot as usual with the authored waits passed in long
+    // frames, report on stdout when the home screen's first frame is presented, and quit.
+    bool coldStart = false;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -43,6 +62,8 @@ Options ParseOptions(int argc, char** argv) {
             options.screenshot = argv[++i];
         } else if (std::strcmp(argv[i], "--screens") == 0) {
             options.screens = true;
+        } else if (std::strcmp(argv[i], "--cold-start") == 0) {
+            options.coldStart = true;
         }
     }
     return options;
@@ -117,10 +138,25 @@ int RunHeadless(const Options& options) {
     return 0;
 }
 
+// The home screen is up: the game scene's screen manager has shown it.
+bool HomeShown(const engine::World& world) {
+    return world.FindObjectOfType<game::HomePanel>() != nullptr;
+}
+
 int RunWindow(const Options& options, int argc, char** argv) {
     // Deep links on the command line and browser redirects reach the game in a window only.
     engine::StartPlatform(engine::PlatformSettings::From(engine::Settings::Current()), argc, argv);
-    engine::World world;
+    // A cold start measures the work of starting, not the boot screen's authored pauses: its
+    // clock moves kColdStartFrameSeconds per frame, so each pause ends on the next frame while
+    // every scene is still built, laid out and drawn as usual (frame times stay capped).
+    engine::VirtualClock* fastClock = nullptr;
+    std::unique_ptr<engine::Clock> clock = std::make_unique<engine::RealClock>();
+    if (options.coldStart) {
+        auto owned = std::make_unique<engine::VirtualClock>();
+        fastClock = owned.get();
+        clock = std::move(owned);
+    }
+    engine::World world(std::move(clock));
     world.GetSystem<engine::PlatformSystem>();
     engine::RendererDef def;
     def.backend = engine::RenderBackend::Window;
@@ -131,16 +167,40 @@ int RunWindow(const Options& options, int argc, char** argv) {
         return 1;
     }
     Boot(world, options);
+    double firstFrame = -1;
+    int status = 0;
     for (long frame = 0; frame != options.frames; ++frame) {
         if (!render.PumpEvents()) {
             break;
         }
+        if (fastClock != nullptr) {
+            fastClock->Advance(kColdStartFrameSeconds);
+        }
         world.Step();
-        SDL_Delay(16);
+        if (!options.coldStart) {
+            SDL_Delay(16);
+            continue;
+        }
+        if (firstFrame < 0) {
+            firstFrame = MillisecondsSinceMain();
+        }
+        if (HomeShown(world)) {
+            std::printf(
+                "cold start: home screen presented %.1f ms after main, frame %ld; first "
+                "frame %.1f ms after main\n",
+                MillisecondsSinceMain(), frame + 1, firstFrame);
+            std::fflush(stdout);
+            break;
+        }
+        if (frame + 1 == kColdStartMaxFrames) {
+            std::fprintf(stderr, "vantrel: no home screen after %ld frames\n", frame + 1);
+            status = 1;
+            break;
+        }
     }
     world.SendApplicationQuit();
     engine::StopPlatform();
-    return 0;
+    return status;
 }
 
 }  // namespace

@@ -428,6 +428,45 @@ TEST_F(UiDrawTest, FilledImagesShowOnlyTheirFilledPart) {
     EXPECT_EQ(Rgb(340, 280), 0xff0000u) << "fill clamps to 1";
 }
 
+TEST_F(UiDrawTest, SlicedImagesLeaveNoGapsBetweenTheirPieces) {
+    // Reference units are half pixels, so odd positions and sizes put the cuts between the
+    // nine pieces on fractional pixels; the scales are those of a pulsing button.
+    struct Case {
+        Vec2 position;
+        Vec2 size;
+        float scale;
+    };
+    const Case cases[] = {
+        {{0, 0}, {400, 160}, 1.0f},   {{1, 1}, {401, 161}, 1.0f},    {{3, -5}, {437, 171}, 1.2f},
+        {{-7, 3}, {611, 173}, 1.13f}, {{-1, -1}, {257, 131}, 0.87f},
+    };
+    for (const Case& c : cases) {
+        GameObject* box = Box("Button", c.position, c.size);
+        auto* image = box->GetComponent<Image>();
+        image->sprite = "Sprites/UI/button_green";
+        image->type = ImageType::Sliced;
+        box->transform().SetLocalScale({c.scale, c.scale, 1});
+        Step();
+        Vec2 corners[4];
+        box->GetComponent<RectTransform>()->ScreenCorners(corners);
+        // The inside of the button, clear of its rounded outline: every cut crosses it.
+        const Vec2 lo = corners[0];
+        const Vec2 hi = corners[2];
+        const Vec2 inset = (hi - lo) * 0.2f;
+        int background = 0;
+        for (int y = static_cast<int>(lo.y + inset.y); y < static_cast<int>(hi.y - inset.y); ++y) {
+            for (int x = static_cast<int>(lo.x + inset.x); x < static_cast<int>(hi.x - inset.x);
+                 ++x) {
+                background += Rgb(x, y) == 0 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(background, 0) << "background shows through a button at (" << c.position.x << ", "
+                                 << c.position.y << ") sized " << c.size.x << " x " << c.size.y
+                                 << " scaled " << c.scale;
+        world().DestroyImmediate(box);
+    }
+}
+
 TEST_F(UiDrawTest, CanvasGroupAlphaFadesTextAndImages) {
     GameObject* box = Box("Box", {0, 0}, {400, 200});
     box->GetComponent<Image>()->color = {1, 1, 1, 1};
