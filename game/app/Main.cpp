@@ -44,6 +44,7 @@ struct Options {
     int level = 0;  // --level N counts as the player sees them (1 is the first); 0: the saved one
     std::string screenshot;  // --screenshot FILE.png: save a picture mid-play and quit
     bool screens = false;    // with --screenshot DIR: pictures of the screens into DIR instead
+    bool window = false;     // with --screens: drawn in a real window rather than offscreen
     // --cold-start: open the window, boot as usual with the authored waits passed in long
     // frames, report on stdout when the home screen's first frame is presented, and quit.
     bool coldStart = false;
@@ -62,6 +63,8 @@ Options ParseOptions(int argc, char** argv) {
             options.screenshot = argv[++i];
         } else if (std::strcmp(argv[i], "--screens") == 0) {
             options.screens = true;
+        } else if (std::strcmp(argv[i], "--window") == 0) {
+            options.window = true;
         } else if (std::strcmp(argv[i], "--cold-start") == 0) {
             options.coldStart = true;
         }
@@ -227,7 +230,9 @@ int main(int argc, char** argv) {
         engine::AudioSystem::SetDefaultMode(engine::AudioMode::Silent);
     }
     if (options.screens && !options.screenshot.empty()) {
-        return game::CaptureScreens(options.screenshot);
+        return game::CaptureScreens(
+            options.screenshot, 540, 960,
+            options.window ? engine::RenderBackend::Window : engine::RenderBackend::Offscreen);
     }
     if (!options.screenshot.empty()) {
         return RunScreenshot(options);

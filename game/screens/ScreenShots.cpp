@@ -49,7 +49,8 @@ class Shooter {
 
 }  // namespace
 
-int CaptureScreens(const std::string& folderName, int width, int height) {
+int CaptureScreens(const std::string& folderName, int width, int height,
+                   engine::RenderBackend backend) {
     std::error_code error;
     std::filesystem::create_directories(folderName, error);
     if (error) {
@@ -65,8 +66,7 @@ int CaptureScreens(const std::string& folderName, int width, int height) {
     auto clockOwner = std::make_unique<engine::VirtualClock>();
     engine::VirtualClock& clock = *clockOwner;
     engine::World world(std::move(clockOwner));
-    if (!world.GetSystem<engine::RenderSystem>().Init(
-            {engine::RenderBackend::Offscreen, width, height, "Vantrel"})) {
+    if (!world.GetSystem<engine::RenderSystem>().Init({backend, width, height, "Vantrel"})) {
         return 1;
     }
     AddGameScenes(world);
@@ -77,8 +77,7 @@ int CaptureScreens(const std::string& folderName, int width, int height) {
     shooter.Run(1.0);
     ok = shooter.Save("loading.png") && ok;
     // The boot scene moves on to the game scene; the home screen opens 0.1 s later.
-    shooter.Run(2.0);
-    shooter.Run(0.5);
+    shooter.Run(2.5);
     ok = shooter.Save("home.png") && ok;
 
     GameController* controller = GameController::Instance();
@@ -88,6 +87,18 @@ int CaptureScreens(const std::string& folderName, int width, int height) {
         return 1;
     }
     if (auto* home = manager->GetPanel<HomePanel>()) {
+        home->OnClickSetting();
+        shooter.Run(0.3);
+        ok = shooter.Save("home_settings.png") && ok;
+        home->OnClickSetting();
+        home->OnShop();
+        shooter.Run(0.5);
+        ok = shooter.Save("home_toast.png") && ok;
+        shooter.Run(2.5);  // the toast is gone
+        manager->ShowNotify();
+        shooter.Run(0.35);
+        ok = shooter.Save("notice.png") && ok;
+        shooter.Run(1.5);  // and the notice
         home->Hide({});
     }
     controller->SpawnLevel(0);
