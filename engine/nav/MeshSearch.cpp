@@ -55,6 +55,7 @@ void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery, 
     query = &navQuery;
     tile = navMesh.getTile(0);
     const int count = tile != nullptr && tile->header != nullptr ? tile->header->polyCount : 0;
+    polyCount = count;
 
     bounds.resize(count);
     for (int i = 0; i < count; ++i) {
@@ -128,7 +129,9 @@ void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery, 
             }
             const float* left = &tile->verts[poly.verts[first->edge] * 3];
             const float* right = &tile->verts[poly.verts[(first->edge + 1) % poly.vertCount] * 3];
-            Step step{static_cast<int>(j), {}};
+            Step step{static_cast<int>(j), {}, {}, {}};
+            dtVcopy(step.left, left);
+            dtVcopy(step.right, right);
             for (int a = 0; a < 3; ++a) {
                 step.middle[a] = (left[a] + right[a]) * 0.5f;
             }
@@ -143,7 +146,26 @@ void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery, 
     nodes.assign(ownPaths ? count : 0, Node{});
     heap.clear();
     heap.reserve(nodes.size());
+    portals.reserve(nodes.size());
     searchStamp = 0;
+    refBase = tile != nullptr ? mesh->getPolyRefBase(tile) : 0;
+}
+
+int MeshSearch::IndexOf(dtPolyRef ref) const {
+    // A tile's references are its base plus the polygon index.
+    const dtPolyRef index = ref - refBase;
+    return tile != nullptr && ref >= refBase && index < static_cast<dtPolyRef>(polyCount)
+               ? static_cast<int>(index)
+               : -1;
+}
+
+const MeshSearch::Step* MeshSearch::StepBetween(int from, int to) const {
+    for (int k = firstStep[from]; k < firstStep[from + 1]; ++k) {
+        if (steps[k].to == to) {
+            return &steps[k];
+        }
+    }
+    return nullptr;
 }
 
 void MeshSearch::Collect(const float* center, const float* halfExtents, const dtQueryFilter& filter,
@@ -453,6 +475,123 @@ void MeshSearch::HeapDown(int position, HeapEntry entry) const {
         child = position * 2 + 1;
     }
     HeapUp(position, entry);
+}
+
+dtStatus MeshSearch::StraightPath(const float* startPos, const float* endPos, const dtPolyRef* path,
+                                  int pathSize, float* straightPath, int* straightPathCount,
+                                  int maxStraightPath) const {
+    if (!ownPaths) {
+        return query->findStraightPath(startPos, endPos, path, pathSize, straightPath, nullptr,
+                                       nullptr, straightPathCount, maxStraightPath);
+    }
+    *straightPathCount = 0;
+    if (startPos == nullptr || !dtVisfinite(startPos) || endPos == nullptr ||
+        !dtVisfinite(endPos) || path == nullptr || pathSize <= 0 || path[0] == 0 ||
+        straightPath == nullptr || maxStraightPath <= 0) {
+        return DT_FAILURE | DT_INVALID_PARAM;
+    }
+    // The portal between each polygon and the next; a corridor that leaves the tile or
+    // steps between unlinked polygons is Detour's to cut short.
+    portals.clear();
+    for (int i = 0; i + 1 < pathSize; ++i) {
+        const int from = IndexOf(path[i]);
+        const int to = IndexOf(path[i + 1]);
+        const Step* step = from >= 0 && to >= 0 ? StepBetween(from, to) : nullptr;
+        if (step == nullptr) {
+            return query->findStraightPath(startPos, endPos, path, pathSize, straightPath, nullptr,
+                                           nullptr, straightPathCount, maxStraightPath);
+        }
+        portals.push_back(step);
+    }
+    float start[3], end[3];
+    if (dtStatusFailed(query->closestPointOnPolyBoundary(path[0], startPos, start)) ||
+        dtStatusFailed(query->closestPointOnPolyBoundary(path[pathSize - 1], endPos, end))) {
+        return DT_FAILURE | DT_INVALID_PARAM;
+    }
+
+    // A point as near as Detour's equality to the last one replaces nothing; the end point,
+    // or a full buffer, finishes the path.
+    int count = 0;
+    const auto append = [&](const float* point, bool isEnd) -> dtStatus {
+        if (count > 0 && dtVequal(&straightPath[(count - 1) * 3], point)) {
+            return DT_IN_PROGRESS;
+        }
+        dtVcopy(&straightPath[count * 3], point);
+        ++count;
+        if (count >= maxStraightPath) {
+            return DT_SUCCESS | DT_BUFFER_TOO_SMALL;
+        }
+        return isEnd ? DT_SUCCESS : DT_IN_PROGRESS;
+    };
+    dtStatus status = append(start, false);
+    if (status != DT_IN_PROGRESS) {
+        *straightPathCount = count;
+        return status;
+    }
+    if (pathSize > 1) {
+        // The funnel: the apex and the two sides narrow portal by portal; when one side
+        // would cross the other, its far end becomes a corner and the funnel restarts there.
+        float apex[3], left[3], right[3];
+        dtVcopy(apex, start);
+        dtVcopy(left, apex);
+        dtVcopy(right, apex);
+        int apexIndex = 0, leftIndex = 0, rightIndex = 0;
+        bool leftIsEnd = false, rightIsEnd = false;
+        for (int i = 0; i < pathSize; ++i) {
+            const bool last = i + 1 >= pathSize;
+            const float* portalLeft = last ? end : portals[i]->left;
+            const float* portalRight = last ? end : portals[i]->right;
+            if (i == 0 && !last) {
+                float t;
+                if (dtDistancePtSegSqr2D(apex, portalLeft, portalRight, t) < dtSqr(0.001f)) {
+                    continue;  // starting right on the first portal
+                }
+            }
+            if (dtTriArea2D(apex, right, portalRight) <= 0.0f) {
+                if (dtVequal(apex, right) || dtTriArea2D(apex, left, portalRight) > 0.0f) {
+                    dtVcopy(right, portalRight);
+                    rightIsEnd = last;
+                    rightIndex = i;
+                } else {
+                    dtVcopy(apex, left);
+                    apexIndex = leftIndex;
+                    status = append(apex, leftIsEnd);
+                    if (status != DT_IN_PROGRESS) {
+                        *straightPathCount = count;
+                        return status;
+                    }
+                    dtVcopy(left, apex);
+                    dtVcopy(right, apex);
+                    leftIndex = rightIndex = apexIndex;
+                    i = apexIndex;
+                    continue;
+                }
+            }
+            if (dtTriArea2D(apex, left, portalLeft) >= 0.0f) {
+                if (dtVequal(apex, left) || dtTriArea2D(apex, right, portalLeft) < 0.0f) {
+                    dtVcopy(left, portalLeft);
+                    leftIsEnd = last;
+                    leftIndex = i;
+                } else {
+                    dtVcopy(apex, right);
+                    apexIndex = rightIndex;
+                    status = append(apex, rightIsEnd);
+                    if (status != DT_IN_PROGRESS) {
+                        *straightPathCount = count;
+                        return status;
+                    }
+                    dtVcopy(left, apex);
+                    dtVcopy(right, apex);
+                    leftIndex = rightIndex = apexIndex;
+                    i = apexIndex;
+                    continue;
+                }
+            }
+        }
+    }
+    append(end, true);
+    *straightPathCount = count;
+    return DT_SUCCESS | (count >= maxStraightPath ? DT_BUFFER_TOO_SMALL : 0);
 }
 
 }  // namespace engine::nav::detail

@@ -612,8 +612,8 @@ NavPath NavMesh::FindPath(glm::vec3 start, glm::vec3 end) const {
     }
     float straight[kMaxPathPolys * 3];
     int straightCount = 0;
-    impl->query->findStraightPath(&from.x, &to.x, polys, polyCount, straight, nullptr, nullptr,
-                                  &straightCount, kMaxPathPolys);
+    impl->search.StraightPath(&from.x, &to.x, polys, polyCount, straight, &straightCount,
+                              kMaxPathPolys);
     result.corners.reserve(straightCount);
     for (int i = 0; i < straightCount; ++i) {
         result.corners.push_back(ToVec(&straight[i * 3]));

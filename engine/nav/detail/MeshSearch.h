@@ -42,6 +42,13 @@ class MeshSearch {
                       const float* endPos, const dtQueryFilter& filter, dtPolyRef* path,
                       int* pathCount, int maxPath) const;
 
+    // The corners dtNavMeshQuery::findStraightPath gives for a corridor (no options, points
+    // only): the same funnel over the same portals, read from the precomputed ways out
+    // instead of a link walk per portal. Hands corridors it does not know to Detour.
+    dtStatus StraightPath(const float* startPos, const float* endPos, const dtPolyRef* path,
+                          int pathSize, float* straightPath, int* straightPathCount,
+                          int maxStraightPath) const;
+
   private:
     struct Bounds {
         float minX, minZ, maxX, maxZ;
@@ -52,9 +59,12 @@ class MeshSearch {
         dtPolyRef ref;
     };
     class Collector;
-    // A way out of a polygon: the neighbour and the middle of the edge crossed.
+    // A way out of a polygon: the neighbour and the edge crossed, its ends as seen from
+    // inside this polygon (the portal's left and right) and its middle.
     struct Step {
         int to;
+        float left[3];
+        float right[3];
         float middle[3];
     };
     // A* state of one polygon; `stamp` tells whether it belongs to the current search.
@@ -79,7 +89,9 @@ class MeshSearch {
     void HeapUp(int position, HeapEntry entry) const;
     void HeapDown(int position, HeapEntry entry) const;
 
-    int IndexOf(const dtPoly* poly) const { return static_cast<int>(poly - tile->polys); }
+    // The polygon index of a reference into this mesh's tile, or -1.
+    int IndexOf(dtPolyRef ref) const;
+    const Step* StepBetween(int from, int to) const;
     // Detour's nearest polygon in one box; `distance` is its measure (a squared length).
     dtPolyRef NearestInBox(const float* center, const float* halfExtents,
                            const dtQueryFilter& filter, float* nearest, float* distance) const;
@@ -90,6 +102,8 @@ class MeshSearch {
     const dtNavMesh* mesh = nullptr;
     const dtNavMeshQuery* query = nullptr;
     const dtMeshTile* tile = nullptr;
+    dtPolyRef refBase = 0;  // reference of the tile's polygon 0
+    int polyCount = 0;
     std::vector<Bounds> bounds;  // by polygon index
     std::vector<int> island;     // by polygon index
     mutable std::vector<Candidate> candidates;
@@ -98,6 +112,7 @@ class MeshSearch {
     std::vector<Step> steps;     // in Detour's link order
     mutable std::vector<Node> nodes;
     mutable std::vector<HeapEntry> heap;
+    mutable std::vector<const Step*> portals;
     mutable unsigned searchStamp = 0;
 };
 

@@ -97,6 +97,25 @@ class MeshSearchTest : public ::testing::Test {
         built.reset();
     }
 
+    // A point inside a random polygon: a blend of its corners with random weights (the
+    // polygons are convex).
+    static void RandomPointOnMesh(std::mt19937& random, dtPolyRef* ref, float* point) {
+        const dtMeshTile* tile = detour->Tile();
+        std::uniform_int_distribution<int> polygon(0, tile->header->polyCount - 1);
+        std::uniform_real_distribution<float> weight(0.05f, 1.0f);
+        const int index = polygon(random);
+        *ref = detour->mesh->getPolyRefBase(tile) | static_cast<dtPolyRef>(index);
+        const dtPoly& poly = tile->polys[index];
+        float weights = 0.0f;
+        dtVset(point, 0.0f, 0.0f, 0.0f);
+        for (int v = 0; v < poly.vertCount; ++v) {
+            const float w = weight(random);
+            dtVmad(point, point, &tile->verts[poly.verts[v] * 3], w);
+            weights += w;
+        }
+        dtVscale(point, point, 1.0f / weights);
+    }
+
     static std::unique_ptr<NavMesh> built;
     static std::unique_ptr<DetourCopy> detour;
     static std::unique_ptr<MeshSearch> search;
@@ -221,24 +240,9 @@ TEST_F(MeshSearchTest, PolygonsJoinedByALinkShareAnIsland) {
 TEST_F(MeshSearchTest, FindPathIsDetoursFindPath) {
     // Random points on the mesh, paired across islands too (Detour then returns the part of
     // the way that gets nearest), and corridors cut short by a small buffer.
-    const dtMeshTile* tile = detour->Tile();
-    const dtPolyRef base = detour->mesh->getPolyRefBase(tile);
     std::mt19937 random(29);
-    std::uniform_int_distribution<int> polygon(0, tile->header->polyCount - 1);
-    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    // A blend of the polygon's corners with random weights lies inside it (it is convex).
     const auto randomPoint = [&](dtPolyRef* ref, float* point) {
-        const int index = polygon(random);
-        *ref = base | static_cast<dtPolyRef>(index);
-        const dtPoly& poly = tile->polys[index];
-        float weights = 0.0f;
-        dtVset(point, 0.0f, 0.0f, 0.0f);
-        for (int v = 0; v < poly.vertCount; ++v) {
-            const float w = 0.05f + unit(random);
-            dtVmad(point, point, &tile->verts[poly.verts[v] * 3], w);
-            weights += w;
-        }
-        dtVscale(point, point, 1.0f / weights);
+        RandomPointOnMesh(random, ref, point);
     };
     int partial = 0, cut = 0;
     for (int maxPath : {512, 4}) {
@@ -264,6 +268,55 @@ TEST_F(MeshSearchTest, FindPathIsDetoursFindPath) {
     }
     EXPECT_GT(partial, 0) << "some pairs lie on different islands";
     EXPECT_GT(cut, 0) << "some corridors are longer than the small buffer";
+}
+
+TEST_F(MeshSearchTest, StraightPathIsDetoursStraightPath) {
+    // Corridors of Detour's search between random points (whole, cut short, or ending on
+    // another island), some with a polygon swapped for one that is not linked, and end
+    // points off their polygons; corner buffers large and small.
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> offset(-3.0f, 3.0f);
+    std::uniform_int_distribution<int> polygon(0, detour->Tile()->header->polyCount - 1);
+    const dtPolyRef base = detour->mesh->getPolyRefBase(detour->Tile());
+    int corners = 0, full = 0;
+    for (int i = 0; i < 4000; ++i) {
+        dtPolyRef startRef, endRef;
+        float start[3], end[3];
+        RandomPointOnMesh(random, &startRef, start);
+        RandomPointOnMesh(random, &endRef, end);
+        dtPolyRef corridor[64];
+        int length = 0;
+        detour->query->findPath(startRef, endRef, start, end, &detour->filter, corridor, &length,
+                                i % 4 == 0 ? 8 : 64);
+        if (i % 5 == 0 && length > 2) {
+            corridor[length / 2] = base | static_cast<dtPolyRef>(polygon(random));
+        }
+        if (i % 3 == 0) {
+            end[0] += offset(random);
+            end[2] += offset(random);
+        }
+        const int maxCorners = i % 7 == 0 ? 3 : 64;
+        float expected[64 * 3], actual[64 * 3];
+        int expectedCount = -1, actualCount = -2;
+        const dtStatus expectedStatus = detour->query->findStraightPath(
+            start, end, corridor, length, expected, nullptr, nullptr, &expectedCount, maxCorners);
+        const dtStatus actualStatus =
+            search->StraightPath(start, end, corridor, length, actual, &actualCount, maxCorners);
+        ASSERT_EQ(actualStatus, expectedStatus) << "corridor " << i;
+        ASSERT_EQ(actualCount, expectedCount) << "corridor " << i;
+        for (int k = 0; k < expectedCount * 3; ++k) {
+            ASSERT_EQ(actual[k], expected[k]) << "corridor " << i << ", corner " << k / 3;
+        }
+        corners = std::max(corners, expectedCount);
+        full += (expectedStatus & DT_BUFFER_TOO_SMALL) != 0;
+    }
+    EXPECT_GE(corners, 6) << "some corridors turn several times";
+    EXPECT_GT(full, 0) << "some corners overflow the small buffer";
+    float out[3];
+    int count = -1;
+    const float p[3] = {0.0f, 0.0f, 0.0f};
+    EXPECT_TRUE(dtStatusFailed(search->StraightPath(p, p, nullptr, 0, out, &count, 1)));
+    EXPECT_EQ(count, 0);
 }
 
 TEST_F(MeshSearchTest, FindPathRefusesBadArguments) {
