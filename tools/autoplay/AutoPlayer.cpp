@@ -33,7 +33,7 @@ namespace autoplay {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kThink = 0.1;  // [s] between two looks at the screen
+constexpr double kThink = 0.05;  // [s] between two looks at the screen
 
 constexpr float kWalkCell = 0.4f;  // [m] cells of the route search
 constexpr float kWallCell = 0.2f;  // [m] cells of the sight-line test
