@@ -9,32 +9,13 @@ namespace engine::physics {
 
 using detail::BodySlot;
 using detail::ColliderSlot;
+using detail::kLongestRay;
+using detail::MakeSegment;
+using detail::Segment;
 
 namespace {
 
-// Rays longer than this lose too much float precision in Box2D's segment arithmetic.
-constexpr float kLongestRay = 10000.0f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-struct Segment {
-    b2Vec2 from, to;
-    float length = 0.0f;
-    b2Vec2 unit{0, 0};
-};
-
-// The segment Box2D is asked about; RayCast and RayFan build it the same way so that both
-// give bit-identical fractions.
-bool MakeSegment(glm::vec3 origin, glm::vec2 direction, float maxDistance, Segment* s) {
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-    if (!(length > 0.0f) || !(maxDistance > 0.0f)) {
-        return false;
-    }
-    s->length = std::min(maxDistance, kLongestRay);
-    s->unit = b2Vec2(direction.x / length, direction.y / length);
-    s->from = b2Vec2(origin.x, origin.z);
-    s->to = s->from + s->length * s->unit;
-    return true;
-}
 
 RayHit MakeHit(const PhysicsWorld::Impl& impl, std::uint32_t slot, const Segment& s, float fraction,
                b2Vec2 normal, float y) {
@@ -236,170 +217,6 @@ std::vector<RayHit> PhysicsWorld::RayCastAll(glm::vec3 origin, glm::vec3 directi
         result.push_back(MakeHit(*impl, raw.slot, s, raw.fraction, raw.normal, origin.y));
     }
     return result;
-}
-
-namespace {
-
-// One collider footprint of a fan query, laid out so that a ray needs no transform and no
-// virtual call: polygons keep world normals with each edge's distance from the origin
-// precomputed, circles keep their centre relative to the origin. The arithmetic per ray is
-// Box2D's own, so a fan sees what plain ray casts see.
-struct FanCandidate {
-    b2Vec2 offset;  // bounding circle centre minus origin
-    float radius;
-    float nearest;  // distance from the origin to the bounding circle
-    const b2Fixture* fixture;
-    int count;        // polygon edges; 0 for a circle
-    b2Vec2 toOrigin;  // circle: origin minus circle centre
-    float inside;     // circle: |toOrigin|^2 - r^2
-    b2Vec2 normals[b2_maxPolygonVertices];
-    float numerators[b2_maxPolygonVertices];  // normal . (vertex - origin)
-};
-
-// The fraction along d (from the origin) at which the ray enters the footprint, or false
-// when it misses it, starts inside it, or enters beyond maxFraction.
-bool FanRayCast(const FanCandidate& c, b2Vec2 d, float maxFraction, float* fraction) {
-    if (c.count == 0) {
-        const float along = b2Dot(c.toOrigin, d);
-        const float rr = b2Dot(d, d);
-        const float sigma = along * along - rr * c.inside;
-        if (sigma < 0.0f || rr < b2_epsilon) {
-            return false;
-        }
-        const float a = -(along + std::sqrt(sigma));
-        if (0.0f <= a && a <= maxFraction * rr) {
-            *fraction = a / rr;
-            return true;
-        }
-        return false;
-    }
-    // Every edge's crossing is worked out before any is compared, so that the divisions
-    // run side by side instead of one after the other.
-    float crossing[b2_maxPolygonVertices];
-    float denominators[b2_maxPolygonVertices];
-    for (int i = 0; i < c.count; ++i) {
-        denominators[i] = b2Dot(c.normals[i], d);
-        crossing[i] = c.numerators[i] / denominators[i];
-    }
-    float lower = 0.0f;
-    float upper = maxFraction;
-    bool entered = false;
-    for (int i = 0; i < c.count; ++i) {
-        if (denominators[i] == 0.0f) {
-            if (c.numerators[i] < 0.0f) {
-                return false;  // parallel to the edge and outside it
-            }
-        } else if (denominators[i] < 0.0f) {
-            if (crossing[i] > lower) {
-                lower = crossing[i];
-                entered = true;
-            }
-        } else {
-            upper = std::min(upper, crossing[i]);
-        }
-    }
-    if (!entered || upper < lower) {
-        return false;
-    }
-    *fraction = lower;
-    return true;
-}
-
-}  // namespace
-
-void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> directions,
-                          float maxDistance, const QueryFilter& filter,
-                          std::span<FanHit> out) const {
-    const std::size_t count = std::min(directions.size(), out.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        out[i] = FanHit{};
-    }
-    const float reach = std::min(maxDistance, kLongestRay);
-    if (!(reach > 0.0f) || count == 0) {
-        return;
-    }
-    // The colliders within reach, each with a bounding circle as seen from the origin,
-    // nearest first: a ray stops walking the list once the next circle lies beyond its hit.
-    thread_local std::vector<b2Fixture*> gathered;
-    thread_local std::vector<FanCandidate> candidates;
-    gathered.clear();
-    candidates.clear();
-    const b2Vec2 o(origin.x, origin.z);
-    b2AABB box;
-    box.lowerBound = o - b2Vec2(reach, reach);
-    box.upperBound = o + b2Vec2(reach, reach);
-    GatherCallback gather(gathered);
-    impl->world.QueryAABB(&gather, box);
-    for (b2Fixture* f : gathered) {
-        if (!impl->Passes(impl->colliders[Impl::SlotOf(f)], filter, origin.y)) {
-            continue;
-        }
-        const b2Transform& xf = f->GetBody()->GetTransform();
-        b2AABB tight;
-        f->GetShape()->ComputeAABB(&tight, xf, 0);
-        FanCandidate c;
-        c.offset = tight.GetCenter() - o;
-        c.radius = tight.GetExtents().Length() + 1e-3f;
-        c.nearest = c.offset.Length() - c.radius;
-        if (c.nearest > reach) {
-            continue;
-        }
-        c.fixture = f;
-        const b2Shape* shape = f->GetShape();
-        if (shape->GetType() == b2Shape::e_circle) {
-            const auto* circle = static_cast<const b2CircleShape*>(shape);
-            c.count = 0;
-            c.toOrigin = o - (xf.p + b2Mul(xf.q, circle->m_p));
-            c.inside = b2Dot(c.toOrigin, c.toOrigin) - circle->m_radius * circle->m_radius;
-        } else {
-            const auto* polygon = static_cast<const b2PolygonShape*>(shape);
-            c.count = polygon->m_count;
-            for (int i = 0; i < polygon->m_count; ++i) {
-                c.normals[i] = b2Mul(xf.q, polygon->m_normals[i]);
-                c.numerators[i] = b2Dot(c.normals[i], b2Mul(xf, polygon->m_vertices[i]) - o);
-            }
-        }
-        candidates.push_back(c);
-    }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const FanCandidate& a, const FanCandidate& b) { return a.nearest < b.nearest; });
-
-    for (std::size_t i = 0; i < count; ++i) {
-        Segment s;
-        if (!MakeSegment(origin, directions[i], maxDistance, &s)) {
-            continue;
-        }
-        const b2Vec2 d = s.to - s.from;
-        float maxFraction = 1.0f;
-        const FanCandidate* best = nullptr;
-        for (const FanCandidate& c : candidates) {
-            if (c.nearest > maxFraction * s.length) {
-                break;
-            }
-            // Skip circles the ray passes by or points away from.
-            const float along = b2Dot(c.offset, s.unit);
-            const float across = b2Cross(s.unit, c.offset);
-            if (along < -c.radius || std::abs(across) > c.radius) {
-                continue;
-            }
-            float fraction;
-            if (FanRayCast(c, d, maxFraction, &fraction)) {
-                maxFraction = fraction;
-                best = &c;
-            }
-        }
-        if (best != nullptr) {
-            FanHit& hit = out[i];
-            hit.hit = true;
-            hit.collider = impl->IdOf(Impl::SlotOf(best->fixture));
-            const b2Vec2 p = s.from + maxFraction * d;
-            hit.point = {p.x, origin.y, p.y};
-            hit.distance = maxFraction * s.length;
-        } else {
-            out[i].point = {s.to.x, origin.y, s.to.y};
-            out[i].distance = s.length;
-        }
-    }
 }
 
 std::optional<RayHit> PhysicsWorld::RayCast3D(glm::vec3 origin, glm::vec3 direction,

@@ -179,6 +179,7 @@ void PhysicsWorld::Impl::AttachFixtures(std::uint32_t slot) {
         }
     }
     ApplyMass(b);
+    Changed(b);
 }
 
 void PhysicsWorld::Impl::DetachFixtures(std::uint32_t slot) {
@@ -190,6 +191,7 @@ void PhysicsWorld::Impl::DetachFixtures(std::uint32_t slot) {
     }
     c.fixtureCount = 0;
     ApplyMass(b);
+    Changed(b);
 }
 
 void PhysicsWorld::Impl::ApplyMass(BodySlot& b) {
@@ -372,6 +374,7 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
     for (int i = 0; i < c->fixtureCount; ++i) {
         c->fixtures[i]->Refilter();
     }
+    impl->Changed(impl->bodies[c->body]);
 }
 
 int PhysicsWorld::Layer(ColliderId id) const {
@@ -433,6 +436,9 @@ void PhysicsWorld::SetPose(BodyId id, glm::vec3 position, float yaw) {
     }
     b->y = position.y;
     b->body->SetTransform(Plane(position), detail::YawToAngle(yaw));
+    if (b->type == BodyType::Static) {
+        ++impl->staticRevision;  // moving bodies are read afresh by every query anyway
+    }
     if (b->type == BodyType::Dynamic) {
         WakeUp(id);
     }
@@ -464,6 +470,9 @@ void PhysicsWorld::SetType(BodyId id, BodyType type) {
     if (b == nullptr || b->type == type) {
         return;
     }
+    // The body's colliders move from one list of the ray fan's cache to the other.
+    ++impl->staticRevision;
+    ++impl->moverRevision;
     b->type = type;
     b->body->SetType(type == BodyType::Static ? b2_staticBody : b2_dynamicBody);
     b->body->SetFixedRotation(type == BodyType::Kinematic || (b->constraints & kFreezeRotationY));

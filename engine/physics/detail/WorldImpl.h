@@ -5,8 +5,11 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine::physics::detail {
@@ -22,6 +25,61 @@ inline float YawToAngle(float yawDegrees) {
 inline float AngleToYaw(float angle) {
     return -angle * (180.0f / b2_pi);
 }
+
+// Rays longer than this lose too much float precision in Box2D's segment arithmetic.
+constexpr float kLongestRay = 10000.0f;
+
+// The segment Box2D is asked about for a ground-plane ray. RayCast and RayFan build it the
+// same way so that both see bit-identical segments.
+struct Segment {
+    b2Vec2 from, to;
+    float length = 0.0f;
+    b2Vec2 unit{0, 0};
+};
+
+// False for a ray with no direction (zero, infinite or not a number) or no length.
+inline bool MakeSegment(glm::vec3 origin, glm::vec2 direction, float maxDistance, Segment* s) {
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+    if (!(length > 0.0f) || !std::isfinite(length) || !(maxDistance > 0.0f)) {
+        return false;
+    }
+    s->length = std::min(maxDistance, kLongestRay);
+    s->unit = b2Vec2(direction.x / length, direction.y / length);
+    s->from = b2Vec2(origin.x, origin.z);
+    s->to = s->from + s->length * s->unit;
+    return true;
+}
+
+// One Box2D fixture as the ray fan sees it: its bounding circle in the world and what a
+// query filter asks about.
+struct FanOutline {
+    b2Vec2 center{0, 0};
+    float radius = 0.0f;  // covers the footprint with a millimetre to spare
+    float yMin = 0.0f, yMax = 0.0f;
+    LayerMask layerBit = 0;
+    bool isTrigger = false;
+    std::uint32_t collider = 0;  // slot
+    const b2Fixture* fixture = nullptr;
+};
+
+// What the ray fan keeps between queries. Static outlines only change when a static
+// collider is attached, detached, re-layered or moved, which bumps
+// PhysicsWorld::Impl::staticRevision; colliders of moving bodies are listed here (the list
+// changes with moverRevision) but their poses are read at each query.
+struct FanCache {
+    std::uint64_t staticRevision = ~std::uint64_t{0};
+    std::uint64_t moverRevision = ~std::uint64_t{0};
+    std::vector<FanOutline> statics;  // ordered by center.x
+    std::vector<float> staticX;       // statics[i].center.x, for the range search
+    float staticRadius = 0.0f;        // the largest radius among the statics
+    std::vector<const b2Fixture*> movers;
+};
+
+// The ray fan's working memory, kept so that a fan allocates nothing in the steady state.
+struct FanScratch;
+struct FanScratchDeleter {
+    void operator()(FanScratch* scratch) const;
+};
 
 struct ColliderSlot {
     std::uint32_t generation = 0;
@@ -79,6 +137,12 @@ struct PhysicsWorld::Impl {
     std::vector<TriggerEvent> events;
     float sleepThreshold = 0.005f;
     int liveBodies = 0, liveColliders = 0;
+    // Bumped by every change the ray fan's cache depends on (see detail::FanCache).
+    std::uint64_t staticRevision = 0, moverRevision = 0;
+    // Refreshed by RayFan when a revision moved on. Queries of one world come from one
+    // thread (the frame loop's), so a const query may update it.
+    detail::FanCache fanCache;
+    std::unique_ptr<detail::FanScratch, detail::FanScratchDeleter> fanScratch;
 
     Impl();
 
@@ -99,6 +163,12 @@ struct PhysicsWorld::Impl {
     void Extent(const detail::ColliderSlot& c, float* yMin, float* yMax) const;
     // Whether a query with `filter` at height `y` (NaN: any height) sees this collider.
     bool Passes(const detail::ColliderSlot& c, const QueryFilter& filter, float y) const;
+
+    // Records that a collider of this body changed shape, place, layer or presence.
+    void Changed(const detail::BodySlot& b) {
+        ++(b.type == BodyType::Static ? staticRevision : moverRevision);
+    }
+    void RefreshFanCache();
 
     void AttachFixtures(std::uint32_t colliderSlot);
     void DetachFixtures(std::uint32_t colliderSlot);

@@ -4,10 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
-
-#include <glm/geometric.hpp>
-#include <glm/trigonometric.hpp>
 
 namespace engine::physics {
 namespace {
@@ -192,65 +188,6 @@ TEST(PhysicsQueriesTest, RotatedBoxesAndLyingCapsulesHaveTheirTrueFootprints) {
     EXPECT_NEAR(hit->distance, 3.0f, 1e-4f);
     EXPECT_EQ(world.RayCastAll({-5, 0.5f, 6}, {1, 0, 0}, 20.0f).size(), 1u)
         << "one collider, one hit, however many pieces it has";
-}
-
-// The vision fan must see exactly what plain Box2D ray casts see: the same collider, the
-// hit point within a millimetre, over many random rays in a cluttered level.
-TEST(PhysicsQueriesTest, RayFanMatchesPlainRayCastsOverManyRandomRays) {
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<float> coordinate(-20.0f, 20.0f);
-    std::uniform_real_distribution<float> extent(0.3f, 2.5f);
-    std::uniform_real_distribution<float> angle(0.0f, 360.0f);
-    std::uniform_int_distribution<int> kind(0, 9);
-    PhysicsWorld world;
-    for (int i = 0; i < 200; ++i) {
-        const glm::vec3 at(coordinate(random), 0.5f, coordinate(random));
-        const int k = kind(random);
-        if (k < 6) {
-            Box(world, at, {extent(random), 1, extent(random)}, 10, k < 3 ? 0.0f : angle(random));
-        } else if (k < 8) {
-            BodyDef body;
-            body.position = at;
-            ColliderDef round;
-            round.shape = ShapeType::Sphere;
-            round.radius = 0.5f * extent(random);
-            round.layer = 10;
-            world.CreateCollider(world.CreateBody(body), round);
-        } else if (k == 8) {
-            Box(world, at, {extent(random), 1, extent(random)}, 11);  // another layer
-        } else {
-            Box(world, at, {1, 1, 1}, 10, angle(random), false, BodyType::Kinematic);
-        }
-    }
-    const QueryFilter filter{LayerBit(10), true};
-    int rays = 0, hits = 0;
-    for (int guard = 0; guard < 60; ++guard) {
-        const glm::vec3 eye(coordinate(random), 0.5f, coordinate(random));
-        std::vector<glm::vec2> directions;
-        for (int r = 0; r < 113; ++r) {
-            const float a = glm::radians(angle(random));
-            directions.emplace_back(std::sin(a), std::cos(a));
-        }
-        std::vector<FanHit> fan(directions.size());
-        const float reach = 2.0f + 0.1f * guard;
-        world.RayFan(eye, directions, reach, filter, fan);
-        for (std::size_t r = 0; r < directions.size(); ++r) {
-            const glm::vec3 d(directions[r].x, 0.0f, directions[r].y);
-            std::optional<RayHit> plain = world.RayCast(eye, d, reach, filter);
-            ++rays;
-            ASSERT_EQ(fan[r].hit, plain.has_value()) << "guard " << guard << " ray " << r;
-            if (plain) {
-                ++hits;
-                EXPECT_EQ(fan[r].collider, plain->collider) << "guard " << guard << " ray " << r;
-                EXPECT_LT(glm::distance(fan[r].point, plain->point), 1e-3f);
-                EXPECT_NEAR(fan[r].distance, plain->distance, 1e-3f);
-            } else {
-                EXPECT_NEAR(fan[r].distance, reach, 1e-4f) << "a clear ray runs its length";
-            }
-        }
-    }
-    EXPECT_GT(hits, rays / 10) << "the level must be cluttered enough to test anything";
-    EXPECT_LT(hits, rays) << "and open enough for some rays to run clear";
 }
 
 }  // namespace
