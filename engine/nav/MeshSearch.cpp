@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace engine::nav::detail {
 namespace {
@@ -30,6 +31,9 @@ class MeshSearch::Collector final : public dtPolyQuery {
         : search(search), x(point[0]), z(point[2]), islandLabel(islandLabel) {}
 
     void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
+        if (tile != search.tile) {
+            return;  // the searches cover the mesh's first tile only
+        }
         for (int i = 0; i < count; ++i) {
             const int index = static_cast<int>(polys[i] - tile->polys);
             if (islandLabel >= 0 && search.island[index] != islandLabel) {
@@ -54,6 +58,7 @@ void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery, 
     mesh = &navMesh;
     query = &navQuery;
     tile = navMesh.getTile(0);
+    refBase = tile != nullptr ? navMesh.getPolyRefBase(tile) : 0;
     const int count = tile != nullptr && tile->header != nullptr ? tile->header->polyCount : 0;
     polyCount = count;
 
@@ -115,8 +120,7 @@ void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery, 
             }
             const unsigned j = mesh->decodePolyIdPoly(link.ref);
             if (link.side != 0xff || j >= static_cast<unsigned>(count) ||
-                mesh->decodePolyIdTile(link.ref) !=
-                    mesh->decodePolyIdTile(mesh->getPolyRefBase(tile))) {
+                mesh->decodePolyIdTile(link.ref) != mesh->decodePolyIdTile(refBase)) {
                 ownPaths = false;
                 break;
             }
@@ -144,11 +148,11 @@ void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery, 
         steps.clear();
     }
     nodes.assign(ownPaths ? count : 0, Node{});
-    heap.clear();
-    heap.reserve(nodes.size());
+    // One spare entry past the last node keeps the step down free of a bounds test.
+    heap.assign(nodes.size() + 1, HeapEntry{});
+    heapSize = 0;
     portals.reserve(nodes.size());
     searchStamp = 0;
-    refBase = tile != nullptr ? mesh->getPolyRefBase(tile) : 0;
 }
 
 int MeshSearch::IndexOf(dtPolyRef ref) const {
@@ -328,7 +332,7 @@ dtStatus MeshSearch::FindPath(dtPolyRef startRef, dtPolyRef endRef, const float*
         }
         searchStamp = 1;
     }
-    heap.clear();
+    heapSize = 0;
     const auto touch = [this](int index) -> Node& {
         Node& node = nodes[index];
         if (node.stamp != searchStamp) {
@@ -352,7 +356,7 @@ dtStatus MeshSearch::FindPath(dtPolyRef startRef, dtPolyRef endRef, const float*
     int lastBest = start;
     float lastBestCost = first.total;
 
-    while (!heap.empty()) {
+    while (heapSize > 0) {
         const int best = HeapPop();
         Node& current = nodes[best];
         current.flags = static_cast<unsigned char>((current.flags & ~kOpen) | kClosed);
@@ -435,42 +439,42 @@ dtStatus MeshSearch::FindPath(dtPolyRef startRef, dtPolyRef endRef, const float*
 }
 
 void MeshSearch::HeapPush(int node) const {
-    heap.push_back({nodes[node].total, node});
-    HeapUp(static_cast<int>(heap.size()) - 1, heap.back());
+    HeapUp(heapSize++, {nodes[node].total, node});
 }
 
 int MeshSearch::HeapPop() const {
-    const int top = heap.front().node;
-    const HeapEntry last = heap.back();
-    heap.pop_back();
-    if (!heap.empty()) {
-        HeapDown(0, last);
+    const int top = heap[0].node;
+    --heapSize;
+    if (heapSize > 0) {
+        HeapDown(0, heap[heapSize]);
     }
     return top;
 }
 
 void MeshSearch::HeapUp(int position, HeapEntry entry) const {
+    HeapEntry* const entries = heap.data();
     int parent = (position - 1) / 2;
-    while (position > 0 && heap[parent].total > entry.total) {
-        heap[position] = heap[parent];
-        nodes[heap[position].node].heapIndex = position;
+    while (position > 0 && entries[parent].total > entry.total) {
+        entries[position] = entries[parent];
+        nodes[entries[position].node].heapIndex = position;
         position = parent;
         parent = (position - 1) / 2;
     }
-    heap[position] = entry;
+    entries[position] = entry;
     nodes[entry.node].heapIndex = position;
 }
 
 void MeshSearch::HeapDown(int position, HeapEntry entry) const {
-    // Down to a leaf along the smaller children, then up again: Detour's order.
-    const int size = static_cast<int>(heap.size());
+    // Down to a leaf along the smaller children (the right one only when strictly smaller),
+    // then up again: Detour's order. An endless total past the end stands for a missing
+    // right child.
+    HeapEntry* const entries = heap.data();
+    entries[heapSize].total = std::numeric_limits<float>::infinity();
     int child = position * 2 + 1;
-    while (child < size) {
-        if (child + 1 < size && heap[child].total > heap[child + 1].total) {
-            ++child;
-        }
-        heap[position] = heap[child];
-        nodes[heap[position].node].heapIndex = position;
+    while (child < heapSize) {
+        child += entries[child].total > entries[child + 1].total ? 1 : 0;
+        entries[position] = entries[child];
+        nodes[entries[position].node].heapIndex = position;
         position = child;
         child = position * 2 + 1;
     }

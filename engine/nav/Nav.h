@@ -84,7 +84,8 @@ struct NavRayHit {
 };
 
 // A built or loaded navigation mesh. Moves, does not copy. Queries are const and cheap;
-// the mesh owns its Detour data and query object.
+// the mesh owns its Detour data, query object and search scratch memory, so one thread at
+// a time queries it.
 class NavMesh {
   public:
     NavMesh();

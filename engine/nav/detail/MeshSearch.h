@@ -112,6 +112,7 @@ class MeshSearch {
     std::vector<Step> steps;     // in Detour's link order
     mutable std::vector<Node> nodes;
     mutable std::vector<HeapEntry> heap;
+    mutable int heapSize = 0;
     mutable std::vector<const Step*> portals;
     mutable unsigned searchStamp = 0;
 };
