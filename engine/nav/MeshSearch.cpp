@@ -187,17 +187,19 @@ dtPolyRef MeshSearch::Nearest(const float* center, const float* halfExtents,
     if (tile == nullptr || !dtVisfinite(center) || !dtVisfinite(halfExtents)) {
         return 0;
     }
-    // Most points lie on or right beside the mesh: a small box finds their polygon, and a
-    // polygon nearer than the small box's half size is the answer of the whole box too,
-    // since any polygon nearer still reaches into the small box.
-    constexpr float kNarrow = 0.25f;
-    if (halfExtents[0] > kNarrow || halfExtents[2] > kNarrow) {
-        const float narrow[3] = {std::min(halfExtents[0], kNarrow), halfExtents[1],
-                                 std::min(halfExtents[2], kNarrow)};
+    // Most points lie on or right beside the mesh, and most others inside an obstacle near
+    // its edge: growing boxes find their polygon, and a polygon nearer than a box's half size
+    // is the answer of the whole box too, since any polygon nearer still reaches into it.
+    for (const float half : {0.25f, 2.0f}) {
+        if (halfExtents[0] <= half && halfExtents[2] <= half) {
+            break;
+        }
+        const float box[3] = {std::min(halfExtents[0], half), halfExtents[1],
+                              std::min(halfExtents[2], half)};
         float found[3];
         float distance = 0.0f;
-        const dtPolyRef ref = NearestInBox(center, narrow, filter, found, &distance);
-        if (ref != 0 && distance < kNarrow * kNarrow) {
+        const dtPolyRef ref = NearestInBox(center, box, filter, found, &distance);
+        if (ref != 0 && distance < half * half) {
             dtVcopy(nearest, found);
             return ref;
         }
