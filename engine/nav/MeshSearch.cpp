@@ -133,7 +133,8 @@ void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery, 
             }
             const float* left = &tile->verts[poly.verts[first->edge] * 3];
             const float* right = &tile->verts[poly.verts[(first->edge + 1) % poly.vertCount] * 3];
-            Step step{static_cast<int>(j), {}, {}, {}};
+            const dtPoly& neighbour = tile->polys[j];
+            Step step{static_cast<int>(j), neighbour.flags, neighbour.getArea(), {}, {}, {}};
             dtVcopy(step.left, left);
             dtVcopy(step.right, right);
             for (int a = 0; a < 3; ++a) {
@@ -143,7 +144,12 @@ void MeshSearch::Init(const dtNavMesh& navMesh, const dtNavMeshQuery& navQuery, 
         }
     }
     firstStep[count] = static_cast<int>(steps.size());
-    if (!ownPaths) {
+    areas.clear();
+    if (ownPaths) {
+        for (int i = 0; i < count; ++i) {
+            areas.push_back(tile->polys[i].getArea());
+        }
+    } else {
         firstStep.clear();
         steps.clear();
     }
@@ -366,15 +372,14 @@ dtStatus MeshSearch::FindPath(dtPolyRef startRef, dtPolyRef endRef, const float*
             lastBest = best;
             break;
         }
-        const float stepCost = filter.getAreaCost(tile->polys[best].getArea());
+        const float stepCost = filter.getAreaCost(areas[best]);
         for (int k = firstStep[best]; k < firstStep[best + 1]; ++k) {
             const Step& step = steps[k];
             const int next = step.to;
             if (next == current.parent) {
                 continue;  // never straight back
             }
-            const unsigned short flags = tile->polys[next].flags;
-            if ((flags & include) == 0 || (flags & exclude) != 0) {
+            if ((step.toFlags & include) == 0 || (step.toFlags & exclude) != 0) {
                 continue;
             }
             Node& node = touch(next);
@@ -385,8 +390,7 @@ dtStatus MeshSearch::FindPath(dtPolyRef startRef, dtPolyRef endRef, const float*
             float heuristic;
             const float curCost = dtVdist(current.pos, node.pos) * stepCost;
             if (next == end) {
-                const float endCost =
-                    dtVdist(node.pos, endPos) * filter.getAreaCost(tile->polys[next].getArea());
+                const float endCost = dtVdist(node.pos, endPos) * filter.getAreaCost(step.toArea);
                 cost = current.cost + curCost + endCost;
                 heuristic = 0.0f;
             } else {

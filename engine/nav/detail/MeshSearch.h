@@ -59,10 +59,13 @@ class MeshSearch {
         dtPolyRef ref;
     };
     class Collector;
-    // A way out of a polygon: the neighbour and the edge crossed, its ends as seen from
-    // inside this polygon (the portal's left and right) and its middle.
+    // A way out of a polygon: the neighbour (with its flags and area, kept here so that the
+    // search reads no polygon) and the edge crossed, its ends as seen from inside this
+    // polygon (the portal's left and right) and its middle.
     struct Step {
         int to;
+        unsigned short toFlags;
+        unsigned char toArea;
         float left[3];
         float right[3];
         float middle[3];
@@ -107,9 +110,10 @@ class MeshSearch {
     std::vector<Bounds> bounds;  // by polygon index
     std::vector<int> island;     // by polygon index
     mutable std::vector<Candidate> candidates;
-    bool ownPaths = false;       // whether FindPath runs its own search on this mesh
-    std::vector<int> firstStep;  // by polygon index, into `steps`, one past the end last
-    std::vector<Step> steps;     // in Detour's link order
+    bool ownPaths = false;             // whether FindPath runs its own search on this mesh
+    std::vector<int> firstStep;        // by polygon index, into `steps`, one past the end last
+    std::vector<Step> steps;           // in Detour's link order
+    std::vector<unsigned char> areas;  // by polygon index
     mutable std::vector<Node> nodes;
     mutable std::vector<HeapEntry> heap;
     mutable int heapSize = 0;
