@@ -1,6 +1,8 @@
 #include "tools/levelcheck/LevelCheck.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include <glm/geometric.hpp>
@@ -9,7 +11,9 @@
 #include "engine/core/Resources.h"
 #include "engine/nav/Nav.h"
 #include "engine/render/Render.h"
+#include "game/level/FieldOfView.h"
 #include "game/level/LevelData.h"
+#include "tools/levelcheck/Fairness.h"
 
 namespace levelcheck {
 
@@ -19,6 +23,13 @@ namespace {
 constexpr const char* kGuardTags[] = {"Enemy", "EnemyShield", "EnemyBonus", "EnemyTut"};
 constexpr float kOnMesh = 0.3f;       // [m] an object this close to the mesh stands on it
 constexpr float kActorRadius = 0.5f;  // [m] nothing's centre comes nearer a wall than this
+constexpr float kEyeHeight = 0.5f;    // [m] walls lower than this hide nothing
+constexpr float kPaceFactor = 2.5f;   // a patrolling guard walks at its agent speed / 2.5
+constexpr float kFloorCell = 0.5f;    // [m] grid of the fairness plan
+// Texts on the ground are read through the narrowest view of a map, about 9 m across, with the
+// camera anywhere along its track: a text wider than this runs off the screen's edge.
+constexpr float kMaxTextWidth = 5.0f;     // [m]
+constexpr float kGlyphPerHeight = 0.57f;  // average width of a bold glyph / its line height
 
 // The level's objects live in a world of their own while they are checked.
 struct LoadedLevel {
@@ -62,6 +73,70 @@ std::string Where(glm::vec3 p) {
     std::snprintf(text, sizeof text, "(%.2f, %.2f)", static_cast<double>(p.x),
                   static_cast<double>(p.z));
     return text;
+}
+
+// The map as the fairness rules see it: the floor from the baked mesh, the walls at eye height,
+// the guards with their sight.
+Fairness JudgeFairness(const engine::World& world, const engine::nav::NavInputs& inputs,
+                       const engine::nav::NavMesh& mesh, glm::vec2 start) {
+    glm::vec2 lo(std::numeric_limits<float>::infinity()), hi(-lo);
+    for (const engine::nav::NavGround& g : inputs.ground) {
+        for (const glm::vec2 p : g.outline) {
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    FloorGrid floor;
+    floor.origin = lo;
+    floor.cell = kFloorCell;
+    floor.cols = std::max(0, static_cast<int>(std::ceil((hi.x - lo.x) / kFloorCell)));
+    floor.rows = std::max(0, static_cast<int>(std::ceil((hi.y - lo.y) / kFloorCell)));
+    floor.walkable.assign(static_cast<std::size_t>(floor.cols * floor.rows), 0);
+    for (int r = 0; r < floor.rows; ++r) {
+        for (int c = 0; c < floor.cols; ++c) {
+            const glm::vec2 p = floor.Center(c, r);
+            const std::optional<glm::vec3> q =
+                mesh.NearestPoint({p.x, 0.0f, p.y}, {0.3f, 2.0f, 0.3f});
+            if (q && glm::distance(glm::vec2(q->x, q->z), p) <= 0.05f) {
+                floor.walkable[static_cast<std::size_t>(r * floor.cols + c)] = 1;
+            }
+        }
+    }
+    std::vector<SightWall> walls;
+    for (const engine::nav::NavObstacle& o : inputs.obstacles) {
+        if (o.yMin > kEyeHeight || o.yMax < kEyeHeight) {
+            continue;
+        }
+        SightWall w{o.center, o.halfSize, o.yaw, true};
+        // The outer walls reach the edge of the ground: they hide nothing inside the map.
+        const float a = glm::radians(o.yaw);
+        const glm::vec2 extent(
+            std::abs(std::cos(a)) * o.halfSize.x + std::abs(std::sin(a)) * o.halfSize.y,
+            std::abs(std::sin(a)) * o.halfSize.x + std::abs(std::cos(a)) * o.halfSize.y);
+        const glm::vec2 boxLo = o.center - extent, boxHi = o.center + extent;
+        w.inner = boxLo.x > lo.x + 0.05f && boxLo.y > lo.y + 0.05f && boxHi.x < hi.x - 0.05f &&
+                  boxHi.y < hi.y - 0.05f;
+        walls.push_back(w);
+    }
+    std::vector<Watcher> guards;
+    for (const char* tag : kGuardTags) {
+        for (engine::GameObject* g : world.FindGameObjectsWithTag(tag)) {
+            Watcher w;
+            w.name = g->Path();
+            const glm::vec3 p = g->transform().position();
+            w.position = {p.x, p.z};
+            const game::FieldOfView* eye = g->GetComponentInChildren<game::FieldOfView>();
+            w.shoots = eye != nullptr && (g->CompareTag("Enemy") || g->CompareTag("EnemyShield"));
+            if (eye != nullptr) {
+                w.viewRadius = eye->viewRadius;
+            }
+            if (const auto* agent = g->GetComponent<engine::NavMeshAgent>()) {
+                w.patrolSpeed = agent->speed / kPaceFactor;
+            }
+            guards.push_back(w);
+        }
+    }
+    return CheckFairness(floor, walls, start, guards);
 }
 
 }  // namespace
@@ -155,6 +230,23 @@ Report CheckLevel(const std::string& resourcePath) {
         }
     }
 
+    for (const auto& owned : world.objects()) {
+        const engine::GameObject* object = owned.get();
+        if (object == nullptr) {
+            continue;
+        }
+        for (const engine::TextMesh* text : object->GetComponents<engine::TextMesh>()) {
+            const float width =
+                static_cast<float>(text->text.size()) * text->characterSize * kGlyphPerHeight;
+            if (width > kMaxTextWidth) {
+                char size[32];
+                std::snprintf(size, sizeof size, "%.1f m", static_cast<double>(width));
+                problem("the text \"" + text->text + "\" of " + object->Path() + " is about " +
+                        size + " wide and runs off the screen; break it into shorter lines");
+            }
+        }
+    }
+
     std::vector<engine::GameObject*> standing = targets;
     if (players.size() == 1) {
         standing.push_back(players[0]);
@@ -195,6 +287,11 @@ Report CheckLevel(const std::string& resourcePath) {
         if (path.status != engine::nav::PathStatus::Complete) {
             problem(object->Path() + " at " + Where(p) + " cannot be reached from the start");
         }
+    }
+    const Fairness fair = JudgeFairness(world, inputs, *mesh, {start.x, start.z});
+    report.unseenShare = fair.unseenShare;
+    for (const std::string& p : fair.problems) {
+        problem(p);
     }
     return report;
 }

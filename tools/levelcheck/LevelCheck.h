@@ -2,7 +2,8 @@
 // Checks a level map the way the game will use it: the template loads with its LevelData, the
 // navigation mesh baked beside it is present and made from the map as it is now, the character
 // can walk to every guard, key and tutorial point, the win condition can be met, a tutorial
-// level has its overlays, and nothing stands inside a wall.
+// level has its overlays, nothing stands inside a wall, and the map is fair to a careful player
+// (tools/levelcheck/Fairness.h).
 
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@ struct Report {
     int enemyCondition = 0;
     bool fog = false;
     bool tutorial = false;
+    float unseenShare = 1.0f;  // of the reachable floor that no guard watches at the start
 
     bool Ok() const { return problems.empty(); }
 };

@@ -6,6 +6,7 @@
 //
 // Exit status 0 when every map passes, 1 when one fails, 2 on a bad command line.
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -54,9 +55,10 @@ int main(int argc, char** argv) {
     int failed = 0;
     for (const std::string& level : levels) {
         const levelcheck::Report r = levelcheck::CheckLevel(level);
-        std::printf("%-18s %-4s guards %2d  needed %2d  keys %d%s%s\n", level.c_str(),
-                    r.Ok() ? "ok" : "FAIL", r.guards, r.enemyCondition, r.keys,
-                    r.fog ? "  fog" : "", r.tutorial ? "  tutorial" : "");
+        std::printf("%-18s %-4s guards %2d  needed %2d  keys %d  unwatched %3d%%%s%s\n",
+                    level.c_str(), r.Ok() ? "ok" : "FAIL", r.guards, r.enemyCondition, r.keys,
+                    static_cast<int>(std::lround(100.0f * r.unseenShare)), r.fog ? "  fog" : "",
+                    r.tutorial ? "  tutorial" : "");
         for (const std::string& p : r.problems) {
             std::printf("    %s\n", p.c_str());
         }

@@ -53,13 +53,15 @@ std::vector<LevelRecipe> Build() {
     third.tutorial = 1;
     third.guards = 1;
     third.stepZone = true;
+    third.keys = 1;  // the first key, so that the first prize box comes early
     third.overlays = {"Guards see what their light cone touches",
                       "Come at them from behind, or dash when they are near"};
     levels.push_back(third);
 
-    const Layout cycle[] = {Layout::Rooms,     Layout::Corridors, Layout::Pillars,
-                            Layout::Courtyard, Layout::Corridors, Layout::Rooms,
-                            Layout::Courtyard, Layout::Pillars};
+    // Neighbouring levels never share a layout; every layout comes back every six levels,
+    // harder and, from chapter to chapter, on another floor.
+    const Layout cycle[] = {Layout::Rooms,   Layout::Corridors, Layout::Warehouse,
+                            Layout::Pillars, Layout::Offices,   Layout::Courtyard};
     int step = 0;
     for (int n = 4; n <= 50; ++n) {
         LevelRecipe s;
@@ -71,12 +73,14 @@ std::vector<LevelRecipe> Build() {
             s.layout = Layout::Arena;
             s.guards = 0;
             s.bonus = 6 + (n - 11) / 10;
+            s.keys = 1;
             levels.push_back(s);
             continue;
         }
-        s.layout = cycle[step++ % 8];
-        s.guards = std::min(8, 2 + n / 6);
-        s.shielded = n >= 9 ? std::min(4, 1 + (n - 9) / 10) : 0;
+        s.layout = cycle[step++ % 6];
+        // One more guard every eleven levels, one more shielded guard every eighteen.
+        s.guards = 2 + (n - 4) / 11;
+        s.shielded = n >= 9 ? 1 + (n - 9) / 18 : 0;
         s.fog = IsFog(n);
         s.keys = n % 4 != 3 ? 1 : 0;
         // Late levels ask for all but one of their guards.

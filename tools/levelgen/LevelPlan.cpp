@@ -7,14 +7,23 @@
 
 #include <glm/geometric.hpp>
 
+#include "tools/levelcheck/Fairness.h"
+
 namespace levelgen {
 
 namespace {
 
-constexpr float kWall = 0.6f;        // [m] thickness of inner walls
-constexpr float kBorder = 1.0f;      // [m] thickness of the outer walls
-constexpr float kClearance = 1.3f;   // [m] from an actor's centre to the nearest wall
-constexpr float kStartMargin = 2.6;  // [m] from the bottom edge to the character's start
+constexpr float kWall = 0.6f;         // [m] thickness of inner walls
+constexpr float kBorder = 1.0f;       // [m] thickness of the outer walls
+constexpr float kClearance = 1.3f;    // [m] from an actor's centre to the nearest wall
+constexpr float kStartMargin = 2.6;   // [m] from the bottom edge to the character's start
+constexpr float kAgentRadius = 0.5f;  // [m] the walkable floor keeps this far from walls
+constexpr float kEyeHeight = 0.5f;    // [m] lower blocks hide nothing
+// The guard templates' sight and pace; the validator reads the real values from the map.
+constexpr float kViewRadius = 5.0f;   // [m]
+constexpr float kPatrolSpeed = 1.4f;  // [m/s]
+constexpr float kSightMargin = 0.4f;  // [m] the character's size
+constexpr int kTriesPerGuard = 80;    // full fairness checks before a guard is given up
 
 class Draw {
   public:
@@ -183,6 +192,61 @@ class Builder {
         }
     }
 
+    // Shelving: rows of long shelves with aisles between them and cross aisles through them.
+    void Warehouse() {
+        const float aisle = 3.0f - 0.5f * plan.recipe.difficulty;
+        const float shelf = 0.9f;
+        const float z0 = InnerZ0() + 6.0f, z1 = InnerZ1() - 1.8f;
+        const float cross = 2.6f;
+        for (float x = InnerX0() + aisle + 0.5f * shelf; x < InnerX1() - aisle;
+             x += aisle + shelf) {
+            float z = z0 + draw.Range(0.0f, 1.5f);
+            while (z < z1 - 2.0f) {
+                const float length = std::min(draw.Range(3.5f, 6.5f), z1 - z);
+                AddBlock({x, z + 0.5f * length}, {shelf, length}, 2.0f);
+                z += length + cross;
+            }
+        }
+        // Pallets in the loading bay by the entrance.
+        for (int i = 0; i < 2; ++i) {
+            const float side = i == 0 ? -1.0f : 1.0f;
+            AddBlock({side * (HalfW() - 3.2f), InnerZ0() + 3.2f}, {1.4f, 1.4f}, 1.0f);
+        }
+    }
+
+    // A hallway up the middle with offices on both sides, each with a door onto the hallway.
+    void Offices() {
+        const float hall = 3.6f - 0.6f * plan.recipe.difficulty;
+        const float door = Door();
+        const float z0 = InnerZ0() + 5.0f, z1 = InnerZ1();
+        const int rooms = std::max(2, static_cast<int>((z1 - z0) / 6.5f));
+        const float roomH = (z1 - z0) / static_cast<float>(rooms);
+        for (const float side : {-1.0f, 1.0f}) {
+            const float x = side * 0.5f * hall;
+            const float outer = side < 0 ? InnerX0() : InnerX1();
+            std::vector<glm::vec2> doors;
+            for (int r = 0; r < rooms; ++r) {
+                const float lo = z0 + roomH * static_cast<float>(r);
+                doors.push_back(
+                    {draw.Range(lo + 0.5f * door + 0.6f, lo + roomH - 0.5f * door - 0.6f), door});
+                if (r > 0) {
+                    WallAlongX(lo, std::min(x, outer), std::max(x, outer), {});
+                }
+            }
+            WallAlongZ(x, z0, z1, doors);
+            // A desk in some offices.
+            for (int r = 0; r < rooms; ++r) {
+                if (draw.Chance(0.6f)) {
+                    const float cz = z0 + roomH * (static_cast<float>(r) + 0.5f);
+                    AddBlock({0.5f * (x + outer), cz + draw.Range(-1.0f, 1.0f)}, {1.6f, 0.9f},
+                             1.0f);
+                }
+            }
+        }
+        // The lobby: a reception desk that hides the way in.
+        AddBlock({0.0f, z0 - 1.8f}, {2.4f, 0.8f}, 1.0f);
+    }
+
     void Arena() {
         const float r = std::min(HalfW(), HalfH()) - 3.5f;
         for (int i = 0; i < 8; ++i) {
@@ -224,6 +288,55 @@ bool FarFromAll(glm::vec2 p, const std::vector<glm::vec2>& others, float distanc
                        [&](glm::vec2 o) { return glm::distance(p, o) >= distance; });
 }
 
+// The plan's floor as the fairness rules see it: where the character's centre can stand.
+levelcheck::FloorGrid FloorOf(const LevelPlan& plan) {
+    levelcheck::FloorGrid floor;
+    floor.cell = 0.5f;
+    floor.origin = -0.5f * plan.groundSize;
+    floor.cols = static_cast<int>(std::ceil(plan.groundSize.x / floor.cell));
+    floor.rows = static_cast<int>(std::ceil(plan.groundSize.y / floor.cell));
+    floor.walkable.assign(static_cast<std::size_t>(floor.cols * floor.rows), 0);
+    const glm::vec2 inner = 0.5f * plan.groundSize - glm::vec2(kBorder + kAgentRadius);
+    for (int r = 0; r < floor.rows; ++r) {
+        for (int c = 0; c < floor.cols; ++c) {
+            const glm::vec2 p = floor.Center(c, r);
+            if (std::abs(p.x) > inner.x || std::abs(p.y) > inner.y) {
+                continue;
+            }
+            const bool clear =
+                std::all_of(plan.blocks.begin(), plan.blocks.end(),
+                            [&](const Block& b) { return DistanceToBlock(p, b) >= kAgentRadius; });
+            floor.walkable[static_cast<std::size_t>(r * floor.cols + c)] = clear ? 1 : 0;
+        }
+    }
+    return floor;
+}
+
+std::vector<levelcheck::SightWall> WallsOf(const LevelPlan& plan) {
+    std::vector<levelcheck::SightWall> walls;
+    const glm::vec2 half = 0.5f * plan.groundSize;
+    for (const Block& b : plan.blocks) {
+        if (b.height < kEyeHeight) {
+            continue;
+        }
+        const glm::vec2 lo = b.center - 0.5f * b.size, hi = b.center + 0.5f * b.size;
+        const bool inner = lo.x > -half.x + 0.05f && lo.y > -half.y + 0.05f &&
+                           hi.x < half.x - 0.05f && hi.y < half.y - 0.05f;
+        walls.push_back({b.center, 0.5f * b.size, 0.0f, inner});
+    }
+    return walls;
+}
+
+levelcheck::Watcher WatcherOf(const Guard& g, int index) {
+    levelcheck::Watcher w;
+    w.name = "guard " + std::to_string(index);
+    w.position = g.position;
+    w.viewRadius = kViewRadius;
+    w.patrolSpeed = kPatrolSpeed;
+    w.shoots = g.kind == GuardKind::Regular || g.kind == GuardKind::Shielded;
+    return w;
+}
+
 }  // namespace
 
 const char* LayoutName(Layout layout) {
@@ -240,13 +353,17 @@ const char* LayoutName(Layout layout) {
             return "pillars";
         case Layout::Arena:
             return "arena";
+        case Layout::Warehouse:
+            return "warehouse";
+        case Layout::Offices:
+            return "offices";
     }
     return "open";
 }
 
 bool ParseLayout(const std::string& name, Layout& out) {
     for (const Layout l : {Layout::Open, Layout::Rooms, Layout::Corridors, Layout::Courtyard,
-                           Layout::Pillars, Layout::Arena}) {
+                           Layout::Pillars, Layout::Arena, Layout::Warehouse, Layout::Offices}) {
         if (name == LayoutName(l)) {
             out = l;
             return true;
@@ -268,7 +385,7 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
     const float d = std::clamp(recipe.difficulty, 0.0f, 1.0f);
     plan.recipe.difficulty = d;
     float w = 16.0f + 2.0f * std::round(2.0f * d);
-    float h = 28.0f + 2.0f * std::round(5.0f * d);
+    float h = 28.0f + 2.0f * std::round(6.0f * d);
     if (recipe.layout == Layout::Arena) {
         w = 20.0f;
         h = 30.0f;
@@ -298,6 +415,12 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
             break;
         case Layout::Arena:
             b.Arena();
+            break;
+        case Layout::Warehouse:
+            b.Warehouse();
+            break;
+        case Layout::Offices:
+            b.Offices();
             break;
     }
     plan.player = {0.0f, -b.HalfH() + kStartMargin};
@@ -337,8 +460,8 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
     for (int i = 0; i < recipe.tutorial; ++i) {
         Guard g;
         g.kind = GuardKind::Tutorial;
-        const float z = plan.player.y + 7.0f + 5.0f * static_cast<float>(i);
-        g.position = nearestClear({i % 2 == 0 ? 0.0f : 3.0f, z});
+        const float z = plan.player.y + 10.0f + 5.0f * static_cast<float>(i);
+        g.position = nearestClear({i % 2 == 0 ? 0.0f : 1.5f, z});
         // Woken, a guard steps towards the character's side; the tutorial's next step sends it
         // back to the middle of the map.
         g.points = {nearestClear({g.position.x - 2.0f, g.position.y - 1.5f}),
@@ -350,7 +473,9 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
         taken.push_back(g.position);
     }
     if (recipe.stepZone) {
-        plan.steps.push_back({nearestClear({plan.player.x, plan.player.y + 3.5f}), {4.0f, 2.0f}});
+        // Far enough that the character, walking at once, meets it only after the first hint
+        // has come up (0.75 s after the start).
+        plan.steps.push_back({nearestClear({plan.player.x, plan.player.y + 6.0f}), {4.0f, 2.0f}});
     }
     // The first overlay points at the tutorial zone, the next ones at the guards in turn.
     for (std::size_t i = 0; i < recipe.overlays.size(); ++i) {
@@ -367,11 +492,25 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
         plan.lightSwitch = nearestClear({b.HalfW() - 2.5f, plan.player.y + 1.0f});
         taken.push_back(*plan.lightSwitch);
     }
+    // Guards go where the map stays fair with them: out of sight of the start for their first
+    // steps, each one reachable out of the others' sight, gaps and cover left.
+    const levelcheck::FloorGrid floor = FloorOf(plan);
+    const std::vector<levelcheck::SightWall> walls = WallsOf(plan);
+    std::vector<levelcheck::Watcher> watchers;
+    for (const Guard& g : plan.guards) {
+        watchers.push_back(WatcherOf(g, static_cast<int>(watchers.size())));
+    }
+    auto watchedBy = [&](glm::vec2 p, const levelcheck::Watcher& w) {
+        return w.shoots && glm::distance(p, w.position) <= w.viewRadius + kSightMargin &&
+               !levelcheck::SightBlocked(w.position, p, walls);
+    };
     auto place = [&](GuardKind kind, int count) {
-        const float nearest = recipe.tutorial > 0 ? 6.0f : 9.0f;
+        const bool shoots = kind == GuardKind::Regular || kind == GuardKind::Shielded;
+        const float nearest = shoots ? 9.0f : (recipe.tutorial > 0 ? 6.0f : 9.0f);
+        int tries = 0;
         for (const glm::vec2 p : spots) {
-            if (count <= 0) {
-                return;
+            if (count <= 0 || tries >= kTriesPerGuard) {
+                break;
             }
             if (glm::distance(p, plan.player) < nearest || !FarFromAll(p, taken, 3.5f)) {
                 continue;
@@ -379,26 +518,51 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
             Guard g;
             g.kind = kind;
             g.position = p;
-            g.yaw = 180.0f + draw.Range(-60.0f, 60.0f);
+            const levelcheck::Watcher candidate = WatcherOf(g, static_cast<int>(watchers.size()));
+            // Two guards that watch each other's post could never be taken apart.
+            const bool watchedPost =
+                std::any_of(watchers.begin(), watchers.end(), [&](const auto& w) {
+                    return watchedBy(p, w) || (shoots && watchedBy(w.position, candidate));
+                });
+            if (watchedPost) {
+                continue;
+            }
+            ++tries;
+            std::vector<levelcheck::Watcher> with = watchers;
+            with.push_back(candidate);
+            if (!levelcheck::CheckFairness(floor, walls, plan.player, with).problems.empty()) {
+                continue;
+            }
+            g.yaw = draw.Range(0.0f, 360.0f);
             plan.guards.push_back(g);
+            watchers.push_back(candidate);
             taken.push_back(p);
             --count;
+            tries = 0;
+        }
+        if (count > 0) {
+            plan.shortfalls.push_back(std::to_string(count) + " guard(s) found no fair place");
         }
     };
     place(GuardKind::Shielded, recipe.shielded);
     place(GuardKind::Bonus, recipe.bonus);
     place(GuardKind::Regular, recipe.guards);
-    // Keys lie away from the start, in the farther half of the map.
+    // Keys lie away from the start, in the farther half of the map, where no guard stands watch.
     int keys = recipe.keys;
     for (const glm::vec2 p : spots) {
         if (keys <= 0) {
             break;
         }
-        if (p.y > 0.0f && FarFromAll(p, taken, 2.5f)) {
+        const bool watched = std::any_of(watchers.begin(), watchers.end(),
+                                         [&](const auto& w) { return watchedBy(p, w); });
+        if (p.y > 0.0f && FarFromAll(p, taken, 2.5f) && !watched) {
             plan.keys.push_back(p);
             taken.push_back(p);
             --keys;
         }
+    }
+    if (keys > 0) {
+        plan.shortfalls.push_back(std::to_string(keys) + " key(s) found no place");
     }
     const int total = static_cast<int>(plan.guards.size());
     plan.enemyCondition =

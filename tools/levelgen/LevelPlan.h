@@ -12,7 +12,7 @@
 
 namespace levelgen {
 
-enum class Layout { Open, Rooms, Corridors, Courtyard, Pillars, Arena };
+enum class Layout { Open, Rooms, Corridors, Courtyard, Pillars, Arena, Warehouse, Offices };
 
 // The layout's name as the level table and the tool's options spell it ("rooms").
 const char* LayoutName(Layout layout);
@@ -70,15 +70,23 @@ struct LevelPlan {
     std::vector<glm::vec2> overlayAt;      // where each tutorial overlay stands
     std::optional<glm::vec2> lightSwitch;  // fog levels: the switch the fog is cleared with
     int enemyCondition = 1;
+    // Empty when every guard and key of the recipe found a fair place; otherwise what is
+    // missing (the draw is then rejected).
+    std::vector<std::string> shortfalls;
 };
 
 // Draws a plan; the same recipe always gives the same plan. `attempt` varies the draw when an
-// earlier plan failed the checks.
+// earlier plan failed the checks. Guards are placed where the fairness rules of the validator
+// (tools/levelcheck/Fairness.h) still hold with them.
 LevelPlan Generate(const LevelRecipe& recipe, int attempt = 0);
 
 // The map as template JSON: a root with `LevelData`, the ground, the walls, the actors.
 // The actors are copies of the shared templates under "Prefabs/Level/".
 std::string ToTemplateJson(const LevelPlan& plan);
+
+// A tutorial hint broken between words into lines of at most `width` characters (a longer word
+// stands on a line of its own).
+std::vector<std::string> HintLines(const std::string& text, std::size_t width);
 
 // "Level_" + the number written with at least three digits.
 std::string LevelName(int number);

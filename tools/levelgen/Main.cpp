@@ -33,6 +33,10 @@ bool Write(const levelgen::LevelRecipe& recipe, const std::string& name) {
     levelcheck::Report last;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const levelgen::LevelPlan plan = levelgen::Generate(recipe, attempt);
+        if (!plan.shortfalls.empty()) {
+            last.problems = plan.shortfalls;
+            continue;
+        }
         std::ofstream(file) << levelgen::ToTemplateJson(plan);
         engine::Resources::UnloadAll();
         std::string error;

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -67,46 +69,126 @@ Json Picture(const std::string& name, const std::string& sprite, int order, glm:
     return j;
 }
 
+// The floor in square tiles of about `kFloorTile` metres, so that its picture keeps its scale
+// however large the map is.
+constexpr float kFloorTile = 3.0f;  // [m]
+// Tutorial hints: lines of at most `kHintWidth` characters at `kHintSize` fit the narrowest
+// view of the map (about 9 m across) wherever the camera stands.
+constexpr std::size_t kHintWidth = 18;
+constexpr float kHintSize = 0.45f;    // [m] line height
+constexpr float kHintLineGap = 0.6f;  // [m] from one line to the next
+constexpr float kHintSpread = 1.5f;   // [m] hints stand at most this far from the map's middle
+// Neighbouring pieces of a picture overlap by this much: drawn edge to edge, rounding to whole
+// pixels leaves a hairline between them.
+constexpr float kSeamOverlap = 0.03f;  // [m]
+void FloorTiles(Json& out, const std::string& sprite, glm::vec2 ground) {
+    const int cols = std::max(1, static_cast<int>(std::ceil(ground.x / kFloorTile)));
+    const int rows = std::max(1, static_cast<int>(std::ceil(ground.y / kFloorTile)));
+    const glm::vec2 tile(ground.x / static_cast<float>(cols), ground.y / static_cast<float>(rows));
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const glm::vec2 at = -0.5f * ground + tile * glm::vec2(static_cast<float>(c) + 0.5f,
+                                                                   static_cast<float>(r) + 0.5f);
+            out.push_back(Picture("Floor_" + std::to_string(r * cols + c), sprite, 0, at,
+                                  tile + glm::vec2(kSeamOverlap)));
+        }
+    }
+}
+
+// A wall's top in pieces at most twice as long as the wall is thick, so that its picture keeps
+// its proportions; pieces of a wall that runs along z are turned to run with it.
+void WallTop(Json& out, const std::string& name, const std::string& sprite, const Block& b) {
+    const bool alongZ = b.size.y > b.size.x;
+    const float length = alongZ ? b.size.y : b.size.x;
+    const float thick = alongZ ? b.size.x : b.size.y;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(length / (2.0f * thick) - 0.01f)));
+    const float piece = length / static_cast<float>(pieces);
+    for (int k = 0; k < pieces; ++k) {
+        const float along = -0.5f * length + piece * (static_cast<float>(k) + 0.5f);
+        const glm::vec2 at = b.center + (alongZ ? glm::vec2(0, along) : glm::vec2(along, 0));
+        Json top = Picture(name + "_Top" + (pieces > 1 ? "_" + std::to_string(k) : ""), sprite, 3,
+                           at, {piece + (pieces > 1 ? kSeamOverlap : 0.0f), thick});
+        if (alongZ) {
+            top["transform"]["euler"] = Vec(90, 90, 0);
+        }
+        out.push_back(std::move(top));
+    }
+}
+
 Json Actor(const std::string& name, const std::string& templ, glm::vec2 p, Json euler) {
     return {{"template", templ},
             {"name", name},
             {"transform", {{"position", Vec(p.x, 0, p.y)}, {"euler", std::move(euler)}}}};
 }
 
-// Each layout has its own floor and wall pictures, so that maps look apart at a glance.
-int FloorOf(Layout layout) {
-    switch (layout) {
+// Each layout has its own walls and floor, and the floors move on with every chapter of ten
+// levels, so that maps look apart at a glance and a chapter has a look of its own.
+constexpr int kFloors = 4;  // Sprites/Tiles/floor_0 ... floor_3
+int FloorOf(const LevelRecipe& recipe) {
+    int base = 0;
+    switch (recipe.layout) {
         case Layout::Open:
-            return 0;
-        case Layout::Rooms:
-            return 1;
-        case Layout::Corridors:
-            return 2;
         case Layout::Courtyard:
-            return 3;
         case Layout::Pillars:
-            return 0;
+            base = 0;
+            break;
+        case Layout::Rooms:
+        case Layout::Corridors:
+            base = 1;
+            break;
+        case Layout::Warehouse:
+            base = 2;
+            break;
+        case Layout::Offices:
         case Layout::Arena:
-            return 3;
+            base = 3;
+            break;
     }
-    return 0;
+    const int chapter = std::max(0, recipe.number - 1) / 10;
+    return (base + chapter) % kFloors;
 }
 int WallOf(Layout layout) {
     switch (layout) {
         case Layout::Open:
         case Layout::Rooms:
+        case Layout::Offices:
             return 0;
         case Layout::Corridors:
+        case Layout::Courtyard:
         case Layout::Arena:
             return 1;
-        case Layout::Courtyard:
         case Layout::Pillars:
+        case Layout::Warehouse:
             return 2;
     }
     return 0;
 }
 
 }  // namespace
+
+std::vector<std::string> HintLines(const std::string& text, std::size_t width) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        const std::string word =
+            text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+        at = space == std::string::npos ? text.size() : space + 1;
+        if (word.empty()) {
+            continue;
+        }
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 std::string ToTemplateJson(const LevelPlan& plan) {
     const LevelRecipe& recipe = plan.recipe;
@@ -132,7 +214,7 @@ std::string ToTemplateJson(const LevelPlan& plan) {
     root["components"] = Json::array({data});
     Json children = Json::array();
 
-    const std::string floor = "Sprites/Tiles/floor_" + std::to_string(FloorOf(recipe.layout));
+    const std::string floor = "Sprites/Tiles/floor_" + std::to_string(FloorOf(recipe));
     const std::string wallTop = "Sprites/Tiles/wall_" + std::to_string(WallOf(recipe.layout));
     children.push_back({{"name", "Ground"},
                         {"tag", "Ground"},
@@ -141,7 +223,9 @@ std::string ToTemplateJson(const LevelPlan& plan) {
                         {"components", Json::array({{{"type", "BoxCollider"},
                                                      {"size", Vec(1, 0.1f, 1)},
                                                      {"center", Vec(0, -0.05f, 0)}}})}});
-    children.push_back(Picture("Floor", floor, 0, {0, 0}, plan.groundSize));
+    Json floorTiles = Json::array();
+    FloorTiles(floorTiles, floor, plan.groundSize);
+    children.push_back({{"name", "Floor"}, {"children", floorTiles}});
 
     Json walls = Json::array();
     for (std::size_t i = 0; i < plan.blocks.size(); ++i) {
@@ -155,8 +239,7 @@ std::string ToTemplateJson(const LevelPlan& plan) {
                          {"components", Json::array({{{"type", "BoxCollider"},
                                                       {"size", Vec(1, 1, 1)},
                                                       {"center", Vec(0, 0.5f, 0)}}})}});
-        walls.push_back(
-            Picture("Wall_" + std::to_string(i) + "_Top", wallTop, 3, b.center, b.size));
+        WallTop(walls, "Wall_" + std::to_string(i), wallTop, b);
     }
     children.push_back({{"name", "Walls"}, {"children", walls}});
 
@@ -205,16 +288,31 @@ std::string ToTemplateJson(const LevelPlan& plan) {
             // An overlay points at where to go next and says what to do; the first one is
             // shown by the level a moment after it starts, the others one step at a time.
             const glm::vec2 at = i < plan.overlayAt.size() ? plan.overlayAt[i] : plan.player;
-            Json mask = Sprite("Mask_" + std::to_string(i), "Sprites/Items/tutorial_hand", 50);
-            mask["active"] = i == 0;
-            mask["transform"]["position"] = Vec(at.x, 0, at.y);
-            mask["children"] =
-                Json::array({{{"name", "Hint"},
-                              {"transform", {{"position", Vec(0, 0, 1.6f)}}},
-                              {"components", Json::array({{{"type", "TextMesh"},
-                                                           {"text", recipe.overlays[i]},
-                                                           {"characterSize", 0.45f},
-                                                           {"order", 51}}})}}});
+            Json lines = Json::array();
+            const std::vector<std::string> text = HintLines(recipe.overlays[i], kHintWidth);
+            for (std::size_t k = 0; k < text.size(); ++k) {
+                lines.push_back(
+                    {{"name", "Line_" + std::to_string(k)},
+                     {"transform",
+                      {{"position", Vec(0, 0, -kHintLineGap * static_cast<float>(k))}}},
+                     {"components", Json::array({{{"type", "TextMesh"},
+                                                  {"text", text[k]},
+                                                  {"characterSize", kHintSize},
+                                                  {"color", Json::array({0.16, 0.13, 0.27, 1})},
+                                                  {"order", 51}}})}});
+            }
+            // The hint stands below the hand, on the character's side where the floor is open,
+            // and near the middle of the map, where the camera shows it whole.
+            const float hintX = std::clamp(at.x, -kHintSpread, kHintSpread) - at.x;
+            const float hintZ = -1.1f;
+            Json mask = {
+                {"name", "Mask_" + std::to_string(i)},
+                {"active", i == 0},
+                {"transform", {{"position", Vec(at.x, 0, at.y)}}},
+                {"children", Json::array({Sprite("Hand", "Sprites/Items/tutorial_hand", 50),
+                                          {{"name", "Hint"},
+                                           {"transform", {{"position", Vec(hintX, 0, hintZ)}}},
+                                           {"children", lines}}})}};
             tut.push_back(mask);
         }
         for (std::size_t i = 0; i < plan.steps.size(); ++i) {

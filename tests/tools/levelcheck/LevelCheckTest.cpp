@@ -129,7 +129,19 @@ TEST_F(LevelCheckFaults, EachFaultIsNamed) {
         { "name": "W2", "tag": "Obstacle", "transform": { "position": [3.5, 1, -5], "scale": [3, 2, 0.6] }, "components": [ { "type": "BoxCollider" } ] },
         { "name": "W3", "tag": "Obstacle", "transform": { "position": [2.2, 1, -3], "scale": [0.6, 2, 4.6] }, "components": [ { "type": "BoxCollider" } ] },
         { "name": "W4", "tag": "Obstacle", "transform": { "position": [4.8, 1, -3], "scale": [0.6, 2, 4.6] }, "components": [ { "type": "BoxCollider" } ] } ] })";
+    // A guard with eyes two metres from the character's start.
+    const std::string watcher = R"(, { "name": "Watcher", "tag": "Enemy",
+        "transform": { "position": [0, 0, -3] },
+        "children": [ { "name": "Eye", "components": [
+          { "type": "FieldOfView", "viewRadius": 5, "viewAngle": 70 } ] } ] })";
+    const std::string longText = R"(, { "name": "Sign", "components": [
+        { "type": "TextMesh", "text": "Hold your finger on the ground to walk there",
+          "characterSize": 0.45 } ] })";
     const Case cases[] = {
+        {"a guard watching the start", Room(kPlainData, "[1, 0, 3]", watcher), "",
+         "watches the character's start"},
+        {"a text wider than the screen", Room(kPlainData, "[1, 0, 3]", longText), "",
+         "runs off the screen"},
         {"no win condition", Room(R"({ "type": "LevelData", "enemyCondition": 0 })"), "",
          "must be positive"},
         {"more eliminations than guards", Room(R"({ "type": "LevelData", "enemyCondition": 3 })"),

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -39,25 +41,56 @@ TEST(LevelPlan, TheSameSpecGivesTheSameMapAndAnotherSeedAnother) {
     EXPECT_NE(a, levelgen::ToTemplateJson(levelgen::Generate(recipe, 1)));
 }
 
-TEST(LevelPlan, PlacesWhatTheSpecAsksFor) {
+TEST(LevelPlan, PlacesWhatTheRecipeAsksFor) {
     levelgen::LevelRecipe recipe;
     recipe.layout = levelgen::Layout::Pillars;
     recipe.difficulty = 0.6f;
-    recipe.guards = 5;
-    recipe.shielded = 2;
+    recipe.guards = 4;
+    recipe.shielded = 1;
     recipe.keys = 2;
-    recipe.enemyCondition = 6;
+    recipe.enemyCondition = 4;
     const levelgen::LevelPlan plan = levelgen::Generate(recipe);
-    EXPECT_EQ(Count(plan, levelgen::GuardKind::Regular), 5);
-    EXPECT_EQ(Count(plan, levelgen::GuardKind::Shielded), 2);
+    EXPECT_TRUE(plan.shortfalls.empty()) << plan.shortfalls[0];
+    EXPECT_EQ(Count(plan, levelgen::GuardKind::Regular), 4);
+    EXPECT_EQ(Count(plan, levelgen::GuardKind::Shielded), 1);
     EXPECT_EQ(plan.keys.size(), 2u);
-    EXPECT_EQ(plan.enemyCondition, 6);
+    EXPECT_EQ(plan.enemyCondition, 4);
     // Asking for more eliminations than guards gives every guard.
     recipe.enemyCondition = 20;
-    EXPECT_EQ(levelgen::Generate(recipe).enemyCondition, 7);
+    EXPECT_EQ(levelgen::Generate(recipe).enemyCondition, 5);
     // Regular guards never start next to the character.
     for (const levelgen::Guard& g : plan.guards) {
         EXPECT_GE(glm::distance(g.position, plan.player), 9.0f);
+    }
+}
+
+// More guards than a map can hold fairly: the plan says what it could not place rather than
+// crowding them where the character could never get through.
+TEST(LevelPlan, ReportsGuardsItCannotPlaceFairly) {
+    levelgen::LevelRecipe recipe;
+    recipe.layout = levelgen::Layout::Pillars;
+    recipe.guards = 30;
+    const levelgen::LevelPlan plan = levelgen::Generate(recipe);
+    ASSERT_FALSE(plan.shortfalls.empty());
+    EXPECT_NE(plan.shortfalls[0].find("no fair place"), std::string::npos) << plan.shortfalls[0];
+    EXPECT_LT(Count(plan, levelgen::GuardKind::Regular), 30);
+}
+
+TEST(HintLines, BreaksBetweenWordsWithinTheWidth) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Walk into the guard to take it down", {"Walk into the", "guard to take it", "down"}},
+        {"Short", {"Short"}},
+        {"", {}},
+        {"  spaced   out  words ", {"spaced out words"}},
+        {"Unbreakablewordlongerthanwidth ok", {"Unbreakablewordlongerthanwidth", "ok"}},
+        {"exactly sixteen! x", {"exactly sixteen!", "x"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(levelgen::HintLines(c.text, 16), c.lines) << c.text;
     }
 }
 
@@ -74,7 +107,8 @@ TEST(LevelPlan, EveryLayoutPassesTheChecks) {
     }
     for (const levelgen::Layout layout :
          {levelgen::Layout::Open, levelgen::Layout::Rooms, levelgen::Layout::Corridors,
-          levelgen::Layout::Courtyard, levelgen::Layout::Pillars, levelgen::Layout::Arena}) {
+          levelgen::Layout::Courtyard, levelgen::Layout::Pillars, levelgen::Layout::Arena,
+          levelgen::Layout::Warehouse, levelgen::Layout::Offices}) {
         for (const float difficulty : {0.0f, 0.5f, 1.0f}) {
             SCOPED_TRACE(std::string(levelgen::LayoutName(layout)) + " at " +
                          std::to_string(difficulty));
@@ -82,14 +116,28 @@ TEST(LevelPlan, EveryLayoutPassesTheChecks) {
             recipe.layout = layout;
             recipe.difficulty = difficulty;
             recipe.seed = 5;
-            recipe.guards = layout == levelgen::Layout::Open ? 2 : 6;
-            recipe.shielded = 1;
+            // The open floor is for the first lessons, the arena for the guards that never
+            // shoot; the other layouts hold more shooting guards the harder they are.
+            if (layout == levelgen::Layout::Open) {
+                recipe.tutorial = 2;
+                recipe.guards = 0;
+            } else if (layout == levelgen::Layout::Arena) {
+                recipe.bonus = 6;
+                recipe.guards = 0;
+            } else {
+                recipe.guards = 3 + static_cast<int>(std::round(3.0f * difficulty));
+                recipe.shielded = 1;
+            }
             recipe.keys = 1;
             bool passed = false;
             levelcheck::Report last;
             for (int attempt = 0; attempt < 5 && !passed; ++attempt) {
-                scratch.Write("Levels/Try.json",
-                              levelgen::ToTemplateJson(levelgen::Generate(recipe, attempt)));
+                const levelgen::LevelPlan plan = levelgen::Generate(recipe, attempt);
+                if (!plan.shortfalls.empty()) {
+                    last.problems = plan.shortfalls;
+                    continue;
+                }
+                scratch.Write("Levels/Try.json", levelgen::ToTemplateJson(plan));
                 engine::Resources::UnloadAll();
                 std::string error;
                 ASSERT_TRUE(levelcheck::BakeLevel("Levels/Try", &error)) << error;
@@ -119,6 +167,35 @@ TEST(AuthoredLevels, CheckedInMapsMatchTheTable) {
         }
         EXPECT_TRUE(found) << name << " differs from what levelgen writes; run levelgen";
     }
+}
+
+// The table as a player meets it: harder by steps, a new layout every level, and keys often
+// enough that the prize box (three keys) opens every few levels.
+TEST(AuthoredLevels, RiseInStepsWithVariedLayoutsAndFrequentPrizeBoxes) {
+    const std::vector<levelgen::LevelRecipe>& levels = levelgen::AuthoredLevels();
+    const levelgen::LevelRecipe* previous = nullptr;
+    int keys = 0, sinceBox = 0, longestWait = 0;
+    for (const levelgen::LevelRecipe& r : levels) {
+        SCOPED_TRACE(levelgen::LevelName(r.number));
+        keys += r.keys;
+        ++sinceBox;
+        if (keys >= 3) {
+            keys = 0;
+            longestWait = std::max(longestWait, sinceBox);
+            sinceBox = 0;
+        }
+        if (r.bonus > 0 || r.number <= 3) {
+            continue;
+        }
+        if (previous != nullptr) {
+            EXPECT_GE(r.guards + r.shielded, previous->guards + previous->shielded);
+            EXPECT_GE(r.difficulty, previous->difficulty);
+            EXPECT_NE(r.layout, previous->layout);
+        }
+        previous = &r;
+    }
+    EXPECT_GT(previous->guards + previous->shielded, 2 * (levels[3].guards + levels[3].shielded));
+    EXPECT_LE(longestWait, 5);
 }
 
 TEST(AuthoredLevels, BonusMapsAreFullOfBonusGuards) {
