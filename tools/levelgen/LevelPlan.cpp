@@ -169,12 +169,31 @@ class Builder {
                    {{draw.Range(z0 + door, z1 - door), door}});
         WallAlongZ(x1, z0 + 0.5f * kWall, z1 - 0.5f * kWall,
                    {{draw.Range(z0 + door, z1 - door), door}});
-        // A fountain in the yard and planters at its corners.
-        AddBlock({0.0f, 0.5f * (z0 + z1)}, {2.4f, 2.4f}, 1.0f);
-        const float px = 0.5f * (x1 - x0) - 2.2f, pz = 0.5f * (z1 - z0) - 2.2f;
-        if (px > 2.5f && pz > 2.5f && plan.recipe.difficulty > 0.4f) {
-            for (const float sx : {-1.0f, 1.0f}) {
-                AddBlock({sx * px, 0.5f * (z0 + z1) + pz}, {1.0f, 1.0f}, 1.0f);
+        // Half the courtyards are split in two yards by a wall with a gate; each yard has a
+        // fountain, the larger ones planters at their far corners.
+        std::vector<std::pair<float, float>> yards{{z0, z1}};
+        if (draw.Chance(0.5f) && z1 - z0 > 14.0f) {
+            const float mid = 0.5f * (z0 + z1) + draw.Range(-1.5f, 1.5f);
+            WallAlongX(mid, x0 + 0.5f * kWall, x1 - 0.5f * kWall,
+                       {{draw.Range(x0 + door, x1 - door), door}});
+            yards = {{z0, mid}, {mid, z1}};
+        }
+        for (const auto& [lo, hi] : yards) {
+            const float c = 0.5f * (lo + hi);
+            AddBlock({draw.Range(-1.0f, 1.0f), c}, {2.4f, 2.4f}, 1.0f);
+            const float px = 0.5f * (x1 - x0) - 2.2f, pz = 0.5f * (hi - lo) - 2.2f;
+            if (px > 2.5f && pz > 2.5f && plan.recipe.difficulty > 0.4f) {
+                for (const float sx : {-1.0f, 1.0f}) {
+                    AddBlock({sx * px, c + pz}, {1.0f, 1.0f}, 1.0f);
+                }
+            }
+        }
+        // Hedges in the lanes round the walls.
+        for (const float sx : {-1.0f, 1.0f}) {
+            if (draw.Chance(0.7f)) {
+                AddBlock({sx * (0.5f * (InnerX1() - InnerX0()) - 0.5f * lane),
+                          draw.Range(z0 + 2.0f, z1 - 2.0f)},
+                         {0.8f, 2.0f}, 1.0f);
             }
         }
     }
@@ -247,13 +266,46 @@ class Builder {
         AddBlock({0.0f, z0 - 1.8f}, {2.4f, 0.8f}, 1.0f);
     }
 
+    // Bonus maps: open ground to run across, laid out in one of three patterns by chapter.
     void Arena() {
-        const float r = std::min(HalfW(), HalfH()) - 3.5f;
-        for (int i = 0; i < 8; ++i) {
-            const float a = static_cast<float>(i) * 0.785398f + 0.39f;
-            AddBlock({r * std::cos(a), 2.0f + r * std::sin(a)}, {1.2f, 1.2f}, 2.0f);
+        const float cz = 2.0f;
+        const int pattern = (std::max(1, plan.recipe.number) - 1) / 10 % 3;
+        if (pattern == 0) {
+            // A ring of pillars round a plinth.
+            const int count = draw.RangeInt(6, 10);
+            const float r = std::min(HalfW(), HalfH()) - 3.5f;
+            const float turn = draw.Range(0.0f, 1.0f);
+            for (int i = 0; i < count; ++i) {
+                const float a =
+                    (static_cast<float>(i) + turn) * 6.2831853f / static_cast<float>(count);
+                AddBlock({r * std::cos(a), cz + r * std::sin(a)}, {1.2f, 1.2f}, 2.0f);
+            }
+            AddBlock({0.0f, cz}, {2.0f, 2.0f}, 1.0f);
+        } else if (pattern == 1) {
+            // A market: rows of stalls with lanes between them.
+            const float stall = draw.Range(1.6f, 2.4f);
+            for (float z = InnerZ0() + 8.0f; z < InnerZ1() - 2.5f; z += 5.0f) {
+                for (float x = InnerX0() + 3.0f; x < InnerX1() - 2.0f; x += 5.0f) {
+                    if (draw.Chance(0.8f)) {
+                        AddBlock({x + draw.Range(-0.5f, 0.5f), z}, {stall, 1.0f}, 1.0f);
+                    }
+                }
+            }
+        } else {
+            // Two rings, an inner square of columns and an outer circle of trees.
+            for (const float sx : {-1.0f, 1.0f}) {
+                for (const float sz : {-1.0f, 1.0f}) {
+                    AddBlock({2.6f * sx, cz + 2.6f * sz}, {1.0f, 1.0f}, 2.0f);
+                }
+            }
+            const int count = draw.RangeInt(8, 12);
+            const float r = std::min(HalfW(), HalfH()) - 2.8f;
+            for (int i = 0; i < count; ++i) {
+                const float a =
+                    (static_cast<float>(i) + 0.5f) * 6.2831853f / static_cast<float>(count);
+                AddBlock({r * std::cos(a), cz + 1.3f * r * std::sin(a)}, {1.4f, 1.4f}, 1.2f);
+            }
         }
-        AddBlock({0.0f, 2.0f}, {2.0f, 2.0f}, 1.0f);
     }
 
     bool Clear(glm::vec2 p, float clearance) const {
