@@ -125,6 +125,35 @@ void VisionRays(benchmark::State& state) {
 }
 BENCHMARK(VisionRays)->Unit(benchmark::kMicrosecond);
 
+// The same frame when a static obstacle moves every frame (a door), so the fan's cache of
+// static footprints is rebuilt once per frame.
+void VisionRaysSceneryMoving(benchmark::State& state) {
+    PhysicsWorld world;
+    std::mt19937 random(5);
+    AddObstacles(world, random);
+    const Guards guards = MakeGuards(random);
+    BodyDef body;
+    const BodyId door = world.CreateBody(body);
+    ColliderDef panel;
+    panel.size = {2.0f, 2.0f, 0.2f};
+    panel.center = {0.0f, 1.0f, 0.0f};
+    panel.layer = kObstacleLayer;
+    world.CreateCollider(door, panel);
+    std::vector<FanHit> hits(kRaysPerGuard);
+    const QueryFilter filter{LayerBit(kObstacleLayer), false};
+    float yaw = 0.0f;
+    for (auto _ : state) {
+        yaw += 1.0f;
+        world.SetPose(door, {0.0f, 0.0f, 0.0f}, yaw);
+        for (int g = 0; g < kGuards; ++g) {
+            world.RayFan(guards.eyes[g], guards.fans[g], kViewRadius, filter, hits);
+            benchmark::DoNotOptimize(hits.data());
+        }
+    }
+    state.counters["rays"] = kGuards * kRaysPerGuard;
+}
+BENCHMARK(VisionRaysSceneryMoving)->Unit(benchmark::kMicrosecond);
+
 // The same frame with one plain Box2D ray cast per ray, for comparison.
 void VisionRaysPlainBox2D(benchmark::State& state) {
     PhysicsWorld world;

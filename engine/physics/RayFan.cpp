@@ -9,7 +9,6 @@
 #include "engine/physics/detail/WorldImpl.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -23,34 +22,41 @@ using detail::Segment;
 
 namespace {
 
-// Directions are sorted into this many equal sectors of the full turn.
-constexpr int kSectors = 256;
-// Angular slack of a footprint's sector range, in pseudo-angle units (about 1e-4 rad).
+// The direction key of a full turn (see DirectionKey).
+constexpr float kFullTurn = 8.0f * 0.70710678f;
+// Angular slack of a footprint's range of directions, in key units (about 1e-4 rad).
 constexpr float kAngleSlack = 1e-4f;
 // Bounding circles are this much larger than the footprint's box, so that rounding never
 // puts a hit outside them.
 constexpr float kRadiusSlack = 1e-3f;
 
-// A monotonic stand-in for atan2 without trigonometry: 0 along +x, rising counter-clockwise
-// to 4 for a full turn.
-float PseudoAngle(b2Vec2 v) {
-    const float p = v.x / (std::abs(v.x) + std::abs(v.y));  // -1..1
-    return v.y < 0.0f ? 3.0f + p : 1.0f - p;
-}
-
-int SectorOf(float pseudoAngle) {
-    const float s = pseudoAngle * (kSectors / 4.0f);
-    if (!(s >= 0.0f)) {
-        return 0;
+// A stand-in for atan2 of a unit vector, without trigonometry or division: 0 along +x,
+// rising counter-clockwise to kFullTurn, within 30% of proportional to the angle. Each
+// quarter turn is taken to the first quadrant, where the key is the sine up to 45 degrees
+// and 2 sin 45 - cos beyond.
+float DirectionKey(b2Vec2 u) {
+    float quarter, a, b;
+    if (u.y >= 0.0f) {
+        quarter = u.x > 0.0f ? 0.0f : 1.0f;
+        a = u.x > 0.0f ? u.x : u.y;
+        b = u.x > 0.0f ? u.y : -u.x;
+    } else {
+        quarter = u.x < 0.0f ? 2.0f : 3.0f;
+        a = u.x < 0.0f ? -u.x : -u.y;
+        b = u.x < 0.0f ? -u.y : u.x;
     }
-    return std::min(static_cast<int>(s), kSectors - 1);
+    return quarter * (0.25f * kFullTurn) + (b <= a ? b : 2.0f * 0.70710678f - a);
 }
 
-// One ray of the fan, kept in sector order.
+b2Vec2 Unit(b2Vec2 v) {
+    return (1.0f / v.Length()) * v;
+}
+
+// One ray of the fan, kept in the order of its direction key.
 struct FanRay {
     b2Vec2 to;            // the segment's end (its start is the fan's origin)
     b2Vec2 d;             // to - origin
-    float rr;             // |d|^2
+    float key;            // DirectionKey of the direction
     float best;           // the fraction of the nearest hit so far; 1 when clear
     int owner;            // candidate of that hit, -1 for none
     std::uint32_t index;  // in the caller's arrays
@@ -58,9 +64,10 @@ struct FanRay {
 
 // A footprint near the origin, ready for its rays.
 struct FanCandidate {
-    float nearest;          // [m] from the origin to the bounding circle; <= 0 inside it
-    float nearestFraction;  // the same as a fraction of the ray's length
-    std::uint32_t collider;
+    float nearest;           // [m] from the origin to the bounding circle; <= 0 inside it
+    float nearestFraction;   // the same as a fraction of the ray's length
+    std::uint32_t collider;  // slot
+    ColliderId id;
     int count;  // polygon edges; 0 for a circle
     // Polygon: the body's transform and the origin in the shape's frame.
     // Circle: start is the origin minus the circle's centre.
@@ -69,7 +76,7 @@ struct FanCandidate {
     float inside;  // circle: |start|^2 - r^2
     b2Vec2 normals[b2_maxPolygonVertices];
     float numerators[b2_maxPolygonVertices];  // normal . (vertex - start)
-    // Up to two runs of sorted rays (two when the sectors wrap past a full turn).
+    // Up to two runs of sorted rays (two when the range wraps past a full turn).
     int runs;
     std::uint32_t begin[2], end[2];
 };
@@ -79,11 +86,12 @@ struct FanCandidate {
 namespace detail {
 
 struct FanScratch {
-    std::vector<FanRay> rays;  // in sector order
+    std::vector<FanRay> rays;  // by key
     std::vector<FanRay> unsorted;
-    std::vector<int> sectorOfRay;
-    std::array<std::uint32_t, kSectors + 1> sectorStart{};  // first sorted ray of each sector
-    std::array<std::uint32_t, kSectors + 1> next{};
+    // When the rays span less than half a turn: the most clockwise and counter-clockwise of
+    // them (their d), between which every ray lies.
+    bool isWedge = false;
+    b2Vec2 clockwise{0, 0}, counterClockwise{0, 0};
     std::vector<FanCandidate> candidates;
     std::vector<std::pair<float, int>> order;
 };
@@ -119,6 +127,26 @@ bool Passes(const FanOutline& outline, const QueryFilter& filter, float y) {
     return std::isnan(y) || (y >= outline.yMin && y <= outline.yMax);
 }
 
+// Finds the widest gap between neighbouring rays; they span less than half a turn when the
+// two rays beside it, the outermost ones, do.
+void FindWedge(FanScratch& scratch) {
+    const std::vector<FanRay>& rays = scratch.rays;
+    std::size_t after = 0;  // the first ray counter-clockwise of the widest gap
+    float widest = rays.front().key + kFullTurn - rays.back().key;
+    for (std::size_t i = 1; i < rays.size(); ++i) {
+        const float gap = rays[i].key - rays[i - 1].key;
+        if (gap > widest) {
+            widest = gap;
+            after = i;
+        }
+    }
+    scratch.clockwise = rays[after].d;
+    scratch.counterClockwise = rays[after == 0 ? rays.size() - 1 : after - 1].d;
+    const float turn = b2Cross(scratch.clockwise, scratch.counterClockwise);
+    scratch.isWedge =
+        turn > 0.0f || (turn == 0.0f && b2Dot(scratch.clockwise, scratch.counterClockwise) > 0.0f);
+}
+
 void AllRuns(const FanScratch& scratch, FanCandidate* c) {
     c->runs = 1;
     c->begin[0] = 0;
@@ -129,26 +157,30 @@ void AllRuns(const FanScratch& scratch, FanCandidate* c) {
 // half a turn apart), with some slack for rounding.
 void FindRuns(const FanScratch& scratch, b2Vec2 clockwise, b2Vec2 counterClockwise,
               FanCandidate* c) {
-    float low = PseudoAngle(clockwise) - kAngleSlack;
-    float high = PseudoAngle(counterClockwise) + kAngleSlack;
+    float low = DirectionKey(Unit(clockwise)) - kAngleSlack;
+    float high = DirectionKey(Unit(counterClockwise)) + kAngleSlack;
     if (low < 0.0f) {
-        low += 4.0f;
+        low += kFullTurn;
     }
-    if (high >= 4.0f) {
-        high -= 4.0f;
+    if (high >= kFullTurn) {
+        high -= kFullTurn;
     }
-    const int first = SectorOf(low);
-    const int last = SectorOf(high);
+    const auto below = [](const FanRay& ray, float key) { return ray.key < key; };
+    const auto above = [](float key, const FanRay& ray) { return key < ray.key; };
+    const auto begin = scratch.rays.begin();
+    const auto end = scratch.rays.end();
+    const auto index = [&](auto it) { return static_cast<std::uint32_t>(it - begin); };
     if (low <= high) {
+        const auto from = std::lower_bound(begin, end, low, below);
         c->runs = 1;
-        c->begin[0] = scratch.sectorStart[first];
-        c->end[0] = scratch.sectorStart[last + 1];
+        c->begin[0] = index(from);
+        c->end[0] = index(std::upper_bound(from, end, high, above));
     } else {
         c->runs = 2;
-        c->begin[0] = scratch.sectorStart[first];
-        c->end[0] = static_cast<std::uint32_t>(scratch.rays.size());
+        c->begin[0] = index(std::lower_bound(begin, end, low, below));
+        c->end[0] = index(end);
         c->begin[1] = 0;
-        c->end[1] = scratch.sectorStart[last + 1];
+        c->end[1] = index(std::upper_bound(begin, end, high, above));
     }
 }
 
@@ -214,17 +246,27 @@ bool PreparePolygon(const FanScratch& scratch, const b2PolygonShape& polygon, b2
     return true;
 }
 
-void AddCandidate(FanScratch& scratch, const FanOutline& outline, b2Vec2 origin, float reach,
-                  float length) {
+void AddCandidate(const PhysicsWorld::Impl& impl, FanScratch& scratch, const FanOutline& outline,
+                  b2Vec2 origin, float reach, float length) {
     const b2Vec2 offset = outline.center - origin;
     const float limit = reach + outline.radius;
     if (b2Dot(offset, offset) > limit * limit) {
         return;
     }
+    if (scratch.isWedge) {
+        // Wholly clockwise of the first ray or counter-clockwise of the last: no ray meets it.
+        const float side =
+            (outline.radius + 1e-4f * (std::abs(offset.x) + std::abs(offset.y))) * length;
+        if (b2Cross(scratch.clockwise, offset) < -side ||
+            b2Cross(scratch.counterClockwise, offset) > side) {
+            return;
+        }
+    }
     FanCandidate& c = scratch.candidates.emplace_back();
     c.nearest = offset.Length() - outline.radius;
     c.nearestFraction = c.nearest > 0.0f ? c.nearest / length : 0.0f;
     c.collider = outline.collider;
+    c.id = impl.IdOf(outline.collider);
     c.xf = outline.fixture->GetBody()->GetTransform();
     const b2Shape* shape = outline.fixture->GetShape();
     if (shape->GetType() == b2Shape::e_circle) {
@@ -243,13 +285,14 @@ void AddCandidate(FanScratch& scratch, const FanOutline& outline, b2Vec2 origin,
 // b2CircleShape::RayCast for a ray from the fan's origin, clipped at ray.best.
 bool CircleHit(const FanCandidate& c, const FanRay& ray, float* fraction) {
     const float along = b2Dot(c.start, ray.d);
-    const float sigma = along * along - ray.rr * c.inside;
-    if (sigma < 0.0f || ray.rr < b2_epsilon) {
+    const float rr = b2Dot(ray.d, ray.d);
+    const float sigma = along * along - rr * c.inside;
+    if (sigma < 0.0f || rr < b2_epsilon) {
         return false;
     }
     const float a = -(along + std::sqrt(sigma));
-    if (0.0f <= a && a <= ray.best * ray.rr) {
-        *fraction = a / ray.rr;
+    if (0.0f <= a && a <= ray.best * rr) {
+        *fraction = a / rr;
         return true;
     }
     return false;
@@ -342,13 +385,13 @@ void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> direction
     }
     FanScratch& scratch = *impl->fanScratch;
 
-    // The rays, sorted by direction into sectors (a counting sort: a cone's rays usually
-    // come in order already, but nothing relies on it).
+    // The rays, sorted by direction key. A cone's rays come in order, turning one way or
+    // the other and perhaps passing key 0 once; anything else is sorted.
     scratch.unsorted.resize(count);
-    scratch.sectorOfRay.resize(count);
-    scratch.sectorStart.fill(0);
     std::size_t cast = 0;
     float length = 0.0f;
+    std::size_t rises = 0, falls = 0;  // neighbours whose keys go up, down
+    std::size_t rise = 0, fall = 0;    // the last of each
     for (std::size_t i = 0; i < count; ++i) {
         Segment s;
         if (!MakeSegment(origin, directions[i], maxDistance, &s)) {
@@ -358,29 +401,45 @@ void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> direction
         FanRay& ray = scratch.unsorted[cast];
         ray.to = s.to;
         ray.d = s.to - s.from;
-        ray.rr = b2Dot(ray.d, ray.d);
+        ray.key = DirectionKey(s.unit);
         ray.best = 1.0f;
         ray.owner = -1;
         ray.index = static_cast<std::uint32_t>(i);
-        const int sector = SectorOf(PseudoAngle(s.unit));
-        scratch.sectorOfRay[cast] = sector;
-        ++scratch.sectorStart[sector + 1];
+        if (cast > 0) {
+            const float previous = scratch.unsorted[cast - 1].key;
+            if (ray.key > previous) {
+                ++rises;
+                rise = cast;
+            } else if (ray.key < previous) {
+                ++falls;
+                fall = cast;
+            }
+        }
         ++cast;
     }
     if (cast == 0) {
         return;
     }
-    std::uint32_t total = 0;
-    for (int s = 1; s <= kSectors; ++s) {
-        total += scratch.sectorStart[s];
-        scratch.sectorStart[s] = total;
-    }
+    const auto from = scratch.unsorted.begin();
+    const auto to = from + static_cast<std::ptrdiff_t>(cast);
     scratch.rays.resize(cast);
-    std::array<std::uint32_t, kSectors + 1>& next = scratch.next;
-    next = scratch.sectorStart;
-    for (std::size_t i = 0; i < cast; ++i) {
-        scratch.rays[next[scratch.sectorOfRay[i]]++] = scratch.unsorted[i];
+    if (falls == 0) {
+        std::copy(from, to, scratch.rays.begin());
+    } else if (rises == 0) {
+        std::reverse_copy(from, to, scratch.rays.begin());
+    } else if (falls == 1 && scratch.unsorted[cast - 1].key <= scratch.unsorted[0].key) {
+        std::rotate_copy(from, from + static_cast<std::ptrdiff_t>(fall), to, scratch.rays.begin());
+    } else if (rises == 1 && scratch.unsorted[cast - 1].key >= scratch.unsorted[0].key) {
+        std::reverse_copy(from, to, scratch.rays.begin());
+        std::rotate(scratch.rays.begin(),
+                    scratch.rays.begin() + static_cast<std::ptrdiff_t>(cast - rise),
+                    scratch.rays.end());
+    } else {
+        std::copy(from, to, scratch.rays.begin());
+        std::sort(scratch.rays.begin(), scratch.rays.end(),
+                  [](const FanRay& a, const FanRay& b) { return a.key < b.key; });
     }
+    FindWedge(scratch);
 
     // The footprints within reach: statics from the cache by a range search on x, movers
     // at their current poses.
@@ -396,7 +455,7 @@ void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> direction
         const FanOutline& outline =
             cache.statics[static_cast<std::size_t>(it - cache.staticX.begin())];
         if (Passes(outline, filter, origin.y)) {
-            AddCandidate(scratch, outline, o, reach, length);
+            AddCandidate(*impl, scratch, outline, o, reach, length);
         }
     }
     for (const b2Fixture* fixture : cache.movers) {
@@ -404,7 +463,7 @@ void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> direction
         if (!impl->Passes(impl->colliders[slot], filter, origin.y)) {
             continue;
         }
-        AddCandidate(scratch, MakeOutline(*impl, slot, fixture), o, reach, length);
+        AddCandidate(*impl, scratch, MakeOutline(*impl, slot, fixture), o, reach, length);
     }
     // Nearest first: a ray already blocked closer than a footprint's circle skips it.
     std::sort(scratch.order.begin(), scratch.order.end());
@@ -436,7 +495,7 @@ void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> direction
         const FanCandidate& c = scratch.candidates[static_cast<std::size_t>(ray.owner)];
         const b2Vec2 p = o + ray.best * ray.d;
         hit.hit = true;
-        hit.collider = impl->IdOf(c.collider);
+        hit.collider = c.id;
         hit.point = {p.x, origin.y, p.y};
         hit.distance = ray.best * length;
     }

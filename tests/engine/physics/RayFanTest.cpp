@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iterator>
@@ -229,6 +230,7 @@ TEST(RayFanTest, ConesMatchPlainRayCastsAmongEveryKindOfFootprint) {
         int rays;
         bool clockwise;
         float length;
+        bool shuffled = false;
     };
     const Sweep sweeps[] = {
         {"a guard's cone", 100.0f, 113, true, 1.0f},
@@ -240,6 +242,8 @@ TEST(RayFanTest, ConesMatchPlainRayCastsAmongEveryKindOfFootprint) {
         {"long direction vectors", 120.0f, 90, true, 7.5f},
         {"short direction vectors", 120.0f, 90, false, 0.01f},
         {"one ray", 0.0f, 1, true, 1.0f},
+        {"a cone's rays in no order", 100.0f, 113, true, 1.0f, true},
+        {"a narrow beam's rays in no order", 3.0f, 60, false, 1.0f, true},
     };
     const QueryFilter filters[] = {
         {LayerBit(kWall), false}, {LayerBit(kWall), true}, {kAllLayers, true}};
@@ -249,10 +253,23 @@ TEST(RayFanTest, ConesMatchPlainRayCastsAmongEveryKindOfFootprint) {
         const glm::vec3 eye(coordinate(random), guard % 5 == 0 ? 0.1f : 1.0f, coordinate(random));
         const Sweep& sweep = sweeps[guard % std::size(sweeps)];
         const QueryFilter& filter = filters[guard % std::size(filters)];
-        const std::vector<glm::vec2> directions =
+        std::vector<glm::vec2> directions =
             Cone(angle(random), sweep.opening, sweep.rays, sweep.clockwise, sweep.length);
+        if (sweep.shuffled) {
+            std::shuffle(directions.begin(), directions.end(), random);
+        }
         EXPECT_TRUE(SameAsPlainRays(world, eye, directions, reach(random), filter, &tally))
             << sweep.what;
+    }
+    // Cones facing +x, whose directions pass from the last to the first in any order kept by
+    // angle.
+    std::uniform_real_distribution<float> aside(-30.0f, 30.0f);
+    for (int guard = 0; guard < 40; ++guard) {
+        const glm::vec3 eye(coordinate(random), 1.0f, coordinate(random));
+        const std::vector<glm::vec2> directions =
+            Cone(90.0f + aside(random), guard % 4 < 2 ? 100.0f : 5.0f, 113, guard % 2 == 0);
+        EXPECT_TRUE(SameAsPlainRays(world, eye, directions, 9.0f, {LayerBit(kWall)}, &tally))
+            << "facing +x, guard " << guard;
     }
     // A reach far beyond the level, capped as plain rays cap it.
     EXPECT_TRUE(
@@ -313,6 +330,28 @@ TEST(RayFanTest, GrazingAndTouchingRaysMatchPlainRayCasts) {
         }
     }
     EXPECT_GT(tally.hits, tally.rays / 5);
+}
+
+// A thin post just inside either edge of a narrow beam is seen only by the outermost rays,
+// wherever they come in the list.
+TEST(RayFanTest, EdgesOfABeamSeeThinPostsInAnyRayOrder) {
+    std::mt19937 random(99);
+    Comparison tally;
+    for (float yaw = 0.0f; yaw < 360.0f; yaw += 7.0f) {
+        for (const float side : {-1.0f, 1.0f}) {
+            PhysicsWorld world;
+            const float a = glm::radians(yaw + side * 1.45f);  // the beam ends at 1.5 degrees
+            Add(world, {5 * std::sin(a), 1, 5 * std::cos(a)}, 0.0f,
+                RoundDef(ShapeType::Sphere, 0.01f));
+            std::vector<glm::vec2> directions = Cone(yaw, 3.0f, 61);
+            std::shuffle(directions.begin(), directions.end(), random);
+            const int before = tally.hits;
+            EXPECT_TRUE(
+                SameAsPlainRays(world, {0, 1, 0}, directions, 8.0f, {LayerBit(kWall)}, &tally))
+                << "yaw " << yaw;
+            EXPECT_GT(tally.hits, before) << "yaw " << yaw << ": some ray must see the post";
+        }
+    }
 }
 
 // The fan keeps the static footprints between calls; every change to them must show in the
