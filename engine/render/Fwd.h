@@ -12,6 +12,8 @@ class LineRenderer;
 class TextMesh;
 class ParticleBurst;
 class ViewMask;
+class SoftLight;
+class RenderTexture;
 class Animator;
 class AnimatorController;
 struct Sprite;

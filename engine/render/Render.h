@@ -7,9 +7,11 @@
 // by the object's world transform and then seen from above, so a sprite lies flat on the ground
 // with local Euler angles (90, 0, 0) and shows mirrored with (260, -90, -90).
 //
-// The window and the offscreen backend run the same draw code, so a screenshot shows exactly
-// what the window shows. Missing pictures and fonts log one error naming them and draw a
-// visible placeholder (a magenta checkerboard, outlined boxes for text).
+// The window and the offscreen backend run the same draw code: every frame is drawn by the
+// engine's own rasteriser into a picture in memory, which the offscreen backend keeps and the
+// window uploads and shows, so a screenshot shows exactly what the window shows. Missing pictures
+// and fonts log one error naming them and draw a visible placeholder (a magenta checkerboard,
+// outlined boxes for text).
 
 #include <cstdint>
 #include <functional>
@@ -20,13 +22,12 @@
 
 #include "engine/core/Core.h"
 #include "engine/render/Fwd.h"
+#include "engine/render/detail/Raster.h"
 
 struct SDL_Texture;
-struct SDL_Vertex;
 struct SDL_Renderer;
 struct SDL_Window;
-struct SDL_Surface;
-struct SDL_FRect;
+struct _TTF_Font;
 
 namespace engine {
 
@@ -44,22 +45,58 @@ struct RendererDef {
 // pointers stay valid for the life of the system.
 struct Sprite {
     std::string path;
-    int width = 0;                   // [px]
-    int height = 0;                  // [px]
-    Vec2 pivot{0.5f, 0.5f};          // fraction of the size from the top-left
-    float pixelsPerUnit = 100;       // picture pixels per world metre
-    Vec4 border{0, 0, 0, 0};         // nine-slice insets left, top, right, bottom [px]
-    bool isPlaceholder = false;      // the file was missing or unreadable
-    SDL_Texture* texture = nullptr;  // null in headless mode
-    // Software renderer only: the picture pre-scaled to the sizes it is drawn at, because
-    // an unscaled blit is several times faster there than a scaled one.
-    SDL_Surface* pixels = nullptr;
+    int width = 0;               // [px]
+    int height = 0;              // [px]
+    Vec2 pivot{0.5f, 0.5f};      // fraction of the size from the top-left
+    float pixelsPerUnit = 100;   // picture pixels per world metre
+    Vec4 border{0, 0, 0, 0};     // nine-slice insets left, top, right, bottom [px]
+    bool isPlaceholder = false;  // the file was missing or unreadable
+    // The pixels, premultiplied (empty in headless mode), and copies of regions of them
+    // resampled to the sizes they are drawn at: an unscaled copy blends several times faster
+    // than a filtered one.
+    raster::Image image;
     struct Scaled {
-        int width;
-        int height;
-        SDL_Texture* texture;
+        Vec4 from;  // region of the picture [px]
+        raster::Image image;
     };
     std::vector<Scaled> scaled;
+};
+
+// A picture a camera draws into instead of the screen, read back by other drawing (the view
+// mask). `channels` 1 keeps only red, one byte a pixel; 4 keeps red, green, blue and alpha.
+struct RenderTextureDef {
+    std::string name;
+    int width = 256;   // [px]
+    int height = 256;  // [px]
+    int channels = 4;  // 1 or 4
+};
+
+class RenderTexture {
+  public:
+    const std::string& name() const { return def.name; }
+    int width() const { return def.width; }
+    int height() const { return def.height; }
+    int channels() const { return def.channels; }
+    // Channel `channel` (0 red ... 3 alpha, straight) of pixel (x, y); 0 outside the picture.
+    std::uint8_t At(int x, int y, int channel = 0) const;
+    // Channel `channel` at texel coordinates (pixel centres at +0.5) with bilinear filtering,
+    // in [0, 1]; beyond the edges the nearest edge texel.
+    float Sample(Vec2 texel, int channel = 0) const;
+    // Where a ground point lands in the picture [px], as the camera that last drew it saw it.
+    Vec2 TexelOf(const Vec3& world) const;
+    // The first and one-past-last column of row y whose red channel is not zero (equal when
+    // the whole row is zero).
+    std::pair<int, int> LitColumns(int y) const;
+    std::int64_t framesDrawn() const { return drawCount; }
+
+  private:
+    friend class RenderSystem;
+    RenderTextureDef def;
+    std::vector<std::uint8_t> bytes;       // rows top to bottom, `channels` bytes a pixel
+    std::vector<std::pair<int, int>> lit;  // per row, see LitColumns
+    Vec2 viewCentre{0, 0};                 // world (x, z) at the picture's centre
+    float viewPixelsPerUnit = 1;           // [px/m]
+    std::int64_t drawCount = 0;
 };
 
 // One corner of a triangle to draw, in screen pixels (origin top-left, y down).
@@ -72,15 +109,17 @@ struct Vertex {
 // The drawing API the renderers and the UI use; valid only inside a frame's drawing.
 class Painter {
   public:
-    explicit Painter(RenderSystem& system) : system(system) {}
+    Painter(RenderSystem& system, const raster::Picture& target)
+        : system(system), target(target), clip{0, 0, target.width, target.height} {}
 
-    // Untextured triangles of one colour, filled row by row (much faster than Triangles in
-    // the software renderer; overlapping triangles are covered once).
+    // Untextured triangles of one colour, filled row by row; overlapping triangles are
+    // covered once.
     void FillTriangles(const std::vector<Vertex>& vertices, const std::vector<int>& indices,
                        const Color& color);
     // Rows of one colour: (x, y, width) spans, one pixel high.
     void FillSpans(const std::vector<Vec4>& spans, const Color& color);
-    // Triangles, textured by `sprite` when given (uv in [0, 1] over the picture).
+    // Triangles, textured by `sprite` when given (uv in [0, 1] over the picture, nearest
+    // texel), with the vertex colours interpolated across each.
     void Triangles(const Sprite* sprite, const std::vector<Vertex>& vertices,
                    const std::vector<int>& indices);
     // A picture region (uv rectangle u0, v0, u1, v1) on a quad given by its corners in order
@@ -95,11 +134,17 @@ class Painter {
     // Limits drawing to a screen rectangle (x, y, w, h); an empty optional removes the limit.
     void SetClip(const Vec4* rect);
 
+    // Size of the picture being drawn: the screen, or the render texture a camera draws into.
     Vec2 ScreenSize() const;
     RenderSystem& renderSystem() const { return system; }
+    // The picture being drawn and the current clip (renderers that work per pixel).
+    const raster::Picture& picture() const { return target; }
+    const raster::Rect& clipRect() const { return clip; }
 
   private:
     RenderSystem& system;
+    raster::Picture target;
+    raster::Rect clip;
 };
 
 // The engine service that owns the SDL renderer, the sprite and text caches and the list of
@@ -141,34 +186,51 @@ class RenderSystem final : public WorldSystem {
     // Scene renderers register themselves while enabled.
     void Register(Renderer* renderer);
     void Unregister(Renderer* renderer);
-    // The camera drawing the world: the first enabled Camera, or nullptr.
+    // The camera drawing the world on the screen: the first enabled Camera without a target
+    // texture, or nullptr.
     Camera* MainCamera() const;
     void Register(Camera* camera);
     void Unregister(Camera* camera);
 
-    // Frames drawn so far, and how many draw calls the last frame made (benchmarks).
+    // Render textures, owned by the system: valid until released or the system ends.
+    // Releasing one takes it off every camera and global name that used it.
+    RenderTexture* CreateRenderTexture(const RenderTextureDef& def);
+    void ReleaseRenderTexture(RenderTexture* texture);
+    // Textures published by name for all drawing to read ("_ViewMask"); null unpublishes.
+    void SetGlobalTexture(const std::string& name, RenderTexture* texture);
+    RenderTexture* GlobalTexture(const std::string& name) const;
+
+    // Frames drawn so far.
     std::int64_t framesDrawn() const { return frameCount; }
-    SDL_Renderer* sdlRenderer() const { return renderer; }
 
   private:
     friend class Painter;
     struct TextCache;
     void Shutdown();
     void DrawFrame();
-    SDL_Texture* ScaledTexture(Sprite& sprite, int width, int height);
-    SDL_Texture* TextTexture(const std::string& text, int pixelSize, bool bold, int wrapWidth,
-                             int align, Vec2& size);
+    void DrawCamera(Camera& camera, const raster::Picture& target);
+    void DrawIntoTexture(Camera& camera, RenderTexture& texture);
+    const raster::Image* ScaledImage(Sprite& sprite, const Vec4& from, int width, int height);
+    const raster::Image* TextImage(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                                   int align, Vec2& size);
     Sprite& Placeholder(const std::string& path);
+    _TTF_Font* Font(int pixelSize, bool bold) const;
+    bool IsDrawing() const { return def.backend != RenderBackend::Headless; }
 
     World& world;
     RendererDef def;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Surface* target = nullptr;  // offscreen backend
+    SDL_Renderer* renderer = nullptr;      // window backend: shows the frame
+    SDL_Texture* windowTexture = nullptr;  // window backend: the frame, uploaded
+    raster::Image frame;                   // the screen as last drawn
+    raster::Image textureScratch;          // where cameras with a target texture draw
+    raster::FillScratch fillScratch;
     std::vector<std::unique_ptr<Sprite>> sprites;
     std::unique_ptr<TextCache> text;
     std::vector<Renderer*> renderers;
     std::vector<Camera*> cameras;
+    std::vector<std::unique_ptr<RenderTexture>> renderTextures;
+    std::unordered_map<std::string, RenderTexture*> globalTextures;
     struct Overlay {
         int id;
         int order;
@@ -178,23 +240,25 @@ class RenderSystem final : public WorldSystem {
     int nextOverlayId = 1;
     std::int64_t frameCount = 0;
     std::uint64_t registrationCount = 0;
-    SDL_Texture* placeholderTexture = nullptr;
+    raster::Image placeholderImage;
     bool manifestRead = false;
     std::unordered_map<std::string, Vec4> manifest;  // pivot x, y, pixels per unit
     std::unordered_map<std::string, Vec4> borders;
-    std::vector<SDL_Vertex> vertexScratch;
-    std::vector<SDL_FRect> rectScratch;
-    std::vector<std::vector<std::pair<int, int>>> rowScratch;
-    std::vector<Vec4> spanScratch;
-    bool isSoftware = false;
     std::vector<Vertex> quadScratch;
+    std::vector<Vertex> rectScratch;
 };
 
 // An orthographic camera looking straight down at its object's (x, z).
+// With a target texture it draws into that texture, before the screen is drawn, at the
+// texture's size; otherwise it draws the screen.
 class Camera final : public Component {
   public:
     float orthographicSize = 8;  // [m] half the height of the view
     Color backgroundColor{0.16f, 0.13f, 0.25f, 1};
+    int cullingMask = -1;                    // layers drawn: bit 1 << layer; -1 all
+    RenderTexture* targetTexture = nullptr;  // owned by the RenderSystem
+
+    void SetTargetTexture(RenderTexture* texture) { targetTexture = texture; }
 
     // Screen pixels (origin top-left) of a world point, and back onto the ground (y = 0).
     Vec2 WorldToScreenPoint(const Vec3& world) const;
@@ -206,7 +270,7 @@ class Camera final : public Component {
     void OnEnable() override;
     void OnDisable() override;
 
-  private:
+    // Size of what it draws: the target texture or the screen [px].
     Vec2 ScreenSize() const;
 };
 
@@ -332,15 +396,34 @@ class ParticleBurst final : public Renderer {
     bool seeded = false;
 };
 
-// The fog: a dark layer over the level with a round clear hole centred on the object.
+// The fog: a dark layer over the level. With `maskTexture` naming a published texture, the
+// layer is as dark as `maskColor` where that texture's red channel is 0 and clear where it is
+// 1 (the light a mask camera drew there); without one, it has a round clear hole of `radius`
+// centred on the object.
 class ViewMask final : public Renderer {
   public:
     float radius = 3;       // [m] of the clear hole; 0 hides everything
     float softness = 0.6f;  // [m] width of the hole's soft edge
     Color maskColor{0.05f, 0.04f, 0.1f, 0.92f};
+    std::string maskTexture;  // global texture name ("_ViewMask"); empty draws the round hole
 
     ViewMask() { order = 1000; }
     void SetRadius(float value) { radius = value < 0 ? 0 : value; }
+    void Draw(Painter& painter, const Camera& camera) override;
+
+  private:
+    void DrawHole(Painter& painter, const Camera& camera);
+    void DrawMasked(Painter& painter, const Camera& camera, const RenderTexture& mask);
+};
+
+// A round soft light lying on the ground: `color` inside `radius`, fading to nothing across
+// `softness` beyond it. Sizes are in the object's local plane, so its scale sizes the light
+// (the character's light that a mask camera draws into the view mask).
+class SoftLight final : public Renderer {
+  public:
+    float radius = 0.5f;    // [m], local
+    float softness = 0.2f;  // [m], local
+
     void Draw(Painter& painter, const Camera& camera) override;
 };
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <list>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -20,11 +19,28 @@ namespace engine {
 
 namespace {
 
-SDL_Color ToSdl(const Color& c) {
-    auto byte = [](float v) {
-        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-    };
-    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+// A picture SDL loaded or drew, premultiplied into the rasteriser's format.
+raster::Image ToImage(SDL_Surface* surface) {
+    raster::Image out;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb == nullptr) {
+        return out;
+    }
+    out = raster::Image(argb->w, argb->h);
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          y * argb->pitch);
+        Uint32* dst = out.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(argb->w);
+        for (int x = 0; x < argb->w; ++x) {
+            Uint32 p = row[x];
+            Uint32 a = p >> 24;
+            auto mul = [a](Uint32 c) { return (c * a + 127) / 255; };
+            dst[x] = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) |
+                     mul(p & 0xff);
+        }
+    }
+    SDL_FreeSurface(argb);
+    return out;
 }
 
 struct SpriteMeta {
@@ -88,7 +104,7 @@ std::string FindFont(bool bold) {
 // Fonts by size and rendered texts, kept until the cache grows past its limit.
 struct RenderSystem::TextCache {
     struct Entry {
-        SDL_Texture* texture = nullptr;
+        raster::Image image;
         Vec2 size{0};
         std::int64_t lastUsed = 0;
     };
@@ -101,11 +117,6 @@ struct RenderSystem::TextCache {
 
     ~TextCache() { Clear(); }
     void Clear() {
-        for (auto& [key, e] : entries) {
-            if (e.texture != nullptr) {
-                SDL_DestroyTexture(e.texture);
-            }
-        }
         entries.clear();
         for (auto& [key, f] : fonts) {
             TTF_CloseFont(f);
@@ -161,27 +172,18 @@ RenderSystem::~RenderSystem() {
 
 void RenderSystem::Shutdown() {
     text->Clear();
-    for (auto& s : sprites) {
-        if (s->texture != nullptr && !s->isPlaceholder) {
-            SDL_DestroyTexture(s->texture);
-        }
-        for (const Sprite::Scaled& sc : s->scaled) {
-            SDL_DestroyTexture(sc.texture);
-        }
-        SDL_FreeSurface(s->pixels);
-    }
     sprites.clear();
-    if (placeholderTexture != nullptr) {
-        SDL_DestroyTexture(placeholderTexture);
-        placeholderTexture = nullptr;
+    placeholderImage = {};
+    frame = {};
+    textureScratch = {};
+    fillScratch = {};
+    if (windowTexture != nullptr) {
+        SDL_DestroyTexture(windowTexture);
+        windowTexture = nullptr;
     }
     if (renderer != nullptr) {
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;
-    }
-    if (target != nullptr) {
-        SDL_FreeSurface(target);
-        target = nullptr;
     }
     if (window != nullptr) {
         SDL_DestroyWindow(window);
@@ -192,7 +194,6 @@ void RenderSystem::Shutdown() {
 
 bool RenderSystem::Init(const RendererDef& wanted) {
     Shutdown();
-    isSoftware = false;
     def = wanted;
     if (def.width <= 0 || def.height <= 0) {
         log::Error("[Render] the screen size must be positive, got " + std::to_string(def.width) +
@@ -200,17 +201,13 @@ bool RenderSystem::Init(const RendererDef& wanted) {
         def.width = 540;
         def.height = 960;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (def.backend == RenderBackend::Offscreen) {
-        target =
-            SDL_CreateRGBSurfaceWithFormat(0, def.width, def.height, 32, SDL_PIXELFORMAT_RGBA32);
-        renderer = target != nullptr ? SDL_CreateSoftwareRenderer(target) : nullptr;
-    } else if (def.backend == RenderBackend::Window) {
+    if (def.backend == RenderBackend::Window) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             log::Error(std::string("[Render] cannot start SDL video: ") + SDL_GetError());
             def.backend = RenderBackend::Headless;
             return false;
         }
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
         window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   def.width, def.height, SDL_WINDOW_RESIZABLE);
         if (window != nullptr) {
@@ -223,19 +220,19 @@ bool RenderSystem::Init(const RendererDef& wanted) {
         if (renderer != nullptr) {
             // The game keeps its portrait screen; a resized window scales it with bars.
             SDL_RenderSetLogicalSize(renderer, def.width, def.height);
+            windowTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, def.width, def.height);
+        }
+        if (windowTexture == nullptr) {
+            log::Error(std::string("[Render] cannot open the window's renderer: ") +
+                       SDL_GetError());
+            Shutdown();
+            def.backend = RenderBackend::Headless;
+            return false;
         }
     }
-    if (def.backend != RenderBackend::Headless && renderer == nullptr) {
-        log::Error(std::string("[Render] cannot open the renderer: ") + SDL_GetError());
-        Shutdown();
-        def.backend = RenderBackend::Headless;
-        return false;
-    }
-    if (renderer != nullptr) {
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-        SDL_RendererInfo info;
-        isSoftware =
-            SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (IsDrawing()) {
+        frame = raster::Image(def.width, def.height, 0xff000000u);
     }
     return true;
 }
@@ -289,20 +286,14 @@ bool RenderSystem::PumpEvents() {
 }
 
 Sprite& RenderSystem::Placeholder(const std::string& path) {
-    if (placeholderTexture == nullptr && renderer != nullptr) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_RGBA32);
-        if (s != nullptr) {
-            for (int y = 0; y < 16; ++y) {
-                auto* row =
-                    reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-                for (int x = 0; x < 16; ++x) {
-                    bool odd = ((x / 4) + (y / 4)) % 2 == 1;
-                    row[x] = odd ? SDL_MapRGBA(s->format, 255, 0, 255, 255)
-                                 : SDL_MapRGBA(s->format, 20, 20, 20, 255);
-                }
+    if (placeholderImage.pixels.empty()) {
+        placeholderImage = raster::Image(16, 16);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                bool odd = ((x / 4) + (y / 4)) % 2 == 1;
+                placeholderImage.pixels[static_cast<size_t>(y * 16 + x)] =
+                    odd ? 0xffff00ffu : 0xff141414u;
             }
-            placeholderTexture = SDL_CreateTextureFromSurface(renderer, s);
-            SDL_FreeSurface(s);
         }
     }
     auto sprite = std::make_unique<Sprite>();
@@ -310,7 +301,9 @@ Sprite& RenderSystem::Placeholder(const std::string& path) {
     sprite->width = 64;
     sprite->height = 64;
     sprite->isPlaceholder = true;
-    sprite->texture = placeholderTexture;
+    if (IsDrawing()) {
+        sprite->image = placeholderImage;
+    }
     sprites.push_back(std::move(sprite));
     return *sprites.back();
 }
@@ -351,19 +344,32 @@ const Sprite* RenderSystem::LoadSprite(const std::string& path) {
         sprite->pixelsPerUnit = it->second.z;
         sprite->border = borders[path];
     }
-    if (renderer != nullptr) {
-        sprite->texture = SDL_CreateTextureFromSurface(renderer, surface);
-        if (sprite->texture != nullptr) {
-            SDL_SetTextureBlendMode(sprite->texture, SDL_BLENDMODE_BLEND);
-        }
+    if (IsDrawing()) {
+        sprite->image = ToImage(surface);
     }
-    if (isSoftware && surface->format->BytesPerPixel == 4) {
-        sprite->pixels = surface;
-    } else {
-        SDL_FreeSurface(surface);
-    }
+    SDL_FreeSurface(surface);
     sprites.push_back(std::move(sprite));
     return sprites.back().get();
+}
+
+const raster::Image* RenderSystem::ScaledImage(Sprite& sprite, const Vec4& from, int width,
+                                               int height) {
+    for (const Sprite::Scaled& sc : sprite.scaled) {
+        if (sc.from == from && sc.image.width == width && sc.image.height == height) {
+            return &sc.image;
+        }
+    }
+    // A picture drawn at ever new sizes (a pulse) is filtered as it is drawn instead.
+    constexpr size_t kCopiesPerSprite = 24;
+    if (sprite.scaled.size() >= kCopiesPerSprite || width > 2048 || height > 2048) {
+        return nullptr;
+    }
+    sprite.scaled.push_back({from, raster::Resampled(sprite.image, from, width, height)});
+    return &sprite.scaled.back().image;
+}
+
+TTF_Font* RenderSystem::Font(int pixelSize, bool bold) const {
+    return text->Font(pixelSize, bold);
 }
 
 const std::string& RenderSystem::FontPath() const {
@@ -371,8 +377,8 @@ const std::string& RenderSystem::FontPath() const {
     return text->regularPath;
 }
 
-SDL_Texture* RenderSystem::TextTexture(const std::string& str, int pixelSize, bool bold,
-                                       int wrapWidth, int align, Vec2& size) {
+const raster::Image* RenderSystem::TextImage(const std::string& str, int pixelSize, bool bold,
+                                             int wrapWidth, int align, Vec2& size) {
     size = {0, 0};
     if (str.empty() || pixelSize <= 0) {
         return nullptr;
@@ -384,7 +390,7 @@ SDL_Texture* RenderSystem::TextTexture(const std::string& str, int pixelSize, bo
     if (it != text->entries.end()) {
         it->second.lastUsed = frameCount;
         size = it->second.size;
-        return it->second.texture;
+        return &it->second.image;
     }
     TTF_Font* font = text->Font(pixelSize, bold);
     if (font == nullptr) {
@@ -406,30 +412,20 @@ SDL_Texture* RenderSystem::TextTexture(const std::string& str, int pixelSize, bo
     }
     TextCache::Entry entry;
     entry.size = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
-    if (renderer != nullptr) {
-        entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
-        if (entry.texture != nullptr) {
-            SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
-        }
+    if (IsDrawing()) {
+        entry.image = ToImage(surface);
     }
     SDL_FreeSurface(surface);
     entry.lastUsed = frameCount;
     if (text->entries.size() > 400) {
         // Drop texts not drawn for a while (counters change every frame in places).
-        for (auto e = text->entries.begin(); e != text->entries.end();) {
-            if (e->second.lastUsed < frameCount - 2) {
-                if (e->second.texture != nullptr) {
-                    SDL_DestroyTexture(e->second.texture);
-                }
-                e = text->entries.erase(e);
-            } else {
-                ++e;
-            }
-        }
+        std::erase_if(text->entries,
+                      [this](const auto& e) { return e.second.lastUsed < frameCount - 2; });
     }
     size = entry.size;
-    text->entries[key] = entry;
-    return entry.texture;
+    auto& stored = text->entries[key];
+    stored = std::move(entry);
+    return &stored.image;
 }
 
 int RenderSystem::AddOverlay(int order, OverlayPass pass) {
@@ -466,73 +462,176 @@ void RenderSystem::Unregister(Camera* c) {
 }
 
 Camera* RenderSystem::MainCamera() const {
-    return cameras.empty() ? nullptr : cameras.front();
+    for (Camera* c : cameras) {
+        if (c->targetTexture == nullptr) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+RenderTexture* RenderSystem::CreateRenderTexture(const RenderTextureDef& wanted) {
+    auto texture = std::make_unique<RenderTexture>();
+    texture->def = wanted;
+    RenderTextureDef& d = texture->def;
+    if (d.width <= 0 || d.height <= 0 || d.width > 4096 || d.height > 4096) {
+        log::Error("[Render] render texture '" + d.name +
+                   "' must be 1 to 4096 pixels a side, got " + std::to_string(d.width) + "x" +
+                   std::to_string(d.height) + "; using 1x1");
+        d.width = 1;
+        d.height = 1;
+    }
+    if (d.channels != 1 && d.channels != 4) {
+        log::Error("[Render] render texture '" + d.name + "' must have 1 or 4 channels, got " +
+                   std::to_string(d.channels) + "; using 4");
+        d.channels = 4;
+    }
+    texture->bytes.assign(static_cast<size_t>(d.width) * static_cast<size_t>(d.height) *
+                              static_cast<size_t>(d.channels),
+                          0);
+    texture->lit.assign(static_cast<size_t>(d.height), {0, 0});
+    renderTextures.push_back(std::move(texture));
+    return renderTextures.back().get();
+}
+
+void RenderSystem::ReleaseRenderTexture(RenderTexture* texture) {
+    if (texture == nullptr) {
+        return;
+    }
+    for (Camera* c : cameras) {
+        if (c->targetTexture == texture) {
+            c->targetTexture = nullptr;
+        }
+    }
+    std::erase_if(globalTextures, [texture](const auto& g) { return g.second == texture; });
+    std::erase_if(renderTextures, [texture](const auto& t) { return t.get() == texture; });
+}
+
+void RenderSystem::SetGlobalTexture(const std::string& name, RenderTexture* texture) {
+    if (texture == nullptr) {
+        globalTextures.erase(name);
+    } else {
+        globalTextures[name] = texture;
+    }
+}
+
+RenderTexture* RenderSystem::GlobalTexture(const std::string& name) const {
+    auto it = globalTextures.find(name);
+    return it != globalTextures.end() ? it->second : nullptr;
+}
+
+void RenderSystem::DrawCamera(Camera& camera, const raster::Picture& target) {
+    Painter painter(*this, target);
+    // Copy: a renderer's Draw never changes the list, but be safe against re-entry.
+    std::vector<Renderer*> list = renderers;
+    for (Renderer* r : list) {
+        int layer = r->gameObject().layer();
+        if (layer >= 0 && layer < 32 &&
+            (static_cast<std::uint32_t>(camera.cullingMask) & (1u << layer)) != 0) {
+            r->Draw(painter, camera);
+        }
+    }
+}
+
+void RenderSystem::DrawIntoTexture(Camera& camera, RenderTexture& texture) {
+    int w = texture.width();
+    int h = texture.height();
+    if (textureScratch.width != w || textureScratch.height != h) {
+        textureScratch = raster::Image(w, h);
+    }
+    raster::Picture target = textureScratch.View();
+    raster::Clear(target, raster::Premultiplied(camera.backgroundColor));
+    DrawCamera(camera, target);
+    const int channels = texture.channels();
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row = textureScratch.Row(y);
+        std::uint8_t* out = texture.bytes.data() + static_cast<size_t>(y) * w * channels;
+        int first = w;
+        int last = 0;
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = raster::Unpremultiplied(row[x]);
+            std::uint8_t red = static_cast<std::uint8_t>(p >> 24);
+            if (channels == 1) {
+                out[x] = red;
+            } else {
+                out[x * 4] = red;
+                out[x * 4 + 1] = static_cast<std::uint8_t>(p >> 16);
+                out[x * 4 + 2] = static_cast<std::uint8_t>(p >> 8);
+                out[x * 4 + 3] = static_cast<std::uint8_t>(p);
+            }
+            if (red != 0) {
+                first = std::min(first, x);
+                last = x + 1;
+            }
+        }
+        texture.lit[static_cast<size_t>(y)] =
+            first < last ? std::pair(first, last) : std::pair(0, 0);
+    }
+    Vec3 at = camera.transform().position();
+    texture.viewCentre = {at.x, at.z};
+    texture.viewPixelsPerUnit = camera.PixelsPerUnit();
+    ++texture.drawCount;
 }
 
 void RenderSystem::DrawFrame() {
-    Camera* camera = MainCamera();
-    Color background = camera != nullptr ? camera->backgroundColor : Color(0.16f, 0.13f, 0.25f, 1);
-    SDL_Color bg = ToSdl(background);
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-    SDL_RenderClear(renderer);
-    Painter painter(*this);
-    if (camera != nullptr) {
-        std::stable_sort(
-            renderers.begin(), renderers.end(), [](const Renderer* a, const Renderer* b) {
-                return a->order != b->order ? a->order < b->order
-                                            : a->registrationIndex < b->registrationIndex;
-            });
-        // Copy: a renderer's Draw never changes the list, but be safe against re-entry.
-        std::vector<Renderer*> list = renderers;
-        for (Renderer* r : list) {
-            r->Draw(painter, *camera);
+    std::stable_sort(renderers.begin(), renderers.end(), [](const Renderer* a, const Renderer* b) {
+        return a->order != b->order ? a->order < b->order
+                                    : a->registrationIndex < b->registrationIndex;
+    });
+    // Cameras drawing into textures go first, so the screen reads this frame's textures.
+    std::vector<Camera*> list = cameras;
+    for (Camera* c : list) {
+        if (c->targetTexture != nullptr) {
+            DrawIntoTexture(*c, *c->targetTexture);
         }
     }
+    Camera* camera = MainCamera();
+    Color background = camera != nullptr ? camera->backgroundColor : Color(0.16f, 0.13f, 0.25f, 1);
+    background.a = 1;  // the screen is always opaque
+    raster::Picture screen = frame.View();
+    raster::Clear(screen, raster::Premultiplied(background));
+    if (camera != nullptr) {
+        DrawCamera(*camera, screen);
+    }
+    Painter painter(*this, screen);
     std::vector<Overlay> passes = overlays;
     for (const Overlay& o : passes) {
         o.pass(painter);
     }
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_RenderFlush(renderer);
 }
 
 void RenderSystem::Render() {
     ++frameCount;
-    if (renderer == nullptr) {
+    if (!IsDrawing()) {
         return;
     }
     DrawFrame();
-    if (window != nullptr) {
+    if (windowTexture != nullptr) {
+        SDL_UpdateTexture(windowTexture, nullptr, frame.pixels.data(),
+                          frame.width * static_cast<int>(sizeof(std::uint32_t)));
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, windowTexture, nullptr, nullptr);
         SDL_RenderPresent(renderer);
     }
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& file) {
-    if (renderer == nullptr) {
+    if (!IsDrawing()) {
         log::Error("[Render] no picture to save to " + file + ": the renderer is headless");
         return false;
     }
-    SDL_Surface* shot = target;
-    SDL_Surface* owned = nullptr;
-    if (window != nullptr) {
-        // The window's back buffer is undefined after presenting: draw again and read it.
-        DrawFrame();
-        owned =
-            SDL_CreateRGBSurfaceWithFormat(0, def.width, def.height, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_Rect viewport;
-        SDL_RenderGetViewport(renderer, &viewport);
-        if (owned == nullptr || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGBA32,
-                                                     owned->pixels, owned->pitch) != 0) {
-            log::Error(std::string("[Render] cannot read the window's pixels: ") + SDL_GetError());
-            SDL_FreeSurface(owned);
-            return false;
-        }
-        SDL_RenderPresent(renderer);
-        shot = owned;
+    // The frame is opaque, so its premultiplied pixels are plain ARGB.
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(
+        frame.pixels.data(), frame.width, frame.height, 32,
+        frame.width * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_ARGB8888);
+    if (shot == nullptr) {
+        log::Error(std::string("[Render] cannot save the screenshot ") + file + ": " +
+                   SDL_GetError());
+        return false;
     }
     int rc = IMG_SavePNG(shot, file.c_str());
-    SDL_FreeSurface(owned);
+    SDL_FreeSurface(shot);
     if (rc != 0) {
         log::Error("[Render] cannot save the screenshot " + file + ": " + IMG_GetError());
         return false;
@@ -541,328 +640,10 @@ bool RenderSystem::SaveScreenshot(const std::string& file) {
 }
 
 std::uint32_t RenderSystem::PixelAt(int x, int y) const {
-    if (target == nullptr || x < 0 || y < 0 || x >= target->w || y >= target->h) {
+    if (frame.pixels.empty() || x < 0 || y < 0 || x >= frame.width || y >= frame.height) {
         return 0;
     }
-    const auto* row = static_cast<const Uint8*>(target->pixels) + y * target->pitch;
-    Uint32 value = reinterpret_cast<const Uint32*>(row)[x];
-    Uint8 r = 0, g = 0, b = 0, a = 0;
-    SDL_GetRGBA(value, target->format, &r, &g, &b, &a);
-    return (static_cast<std::uint32_t>(r) << 24) | (static_cast<std::uint32_t>(g) << 16) |
-           (static_cast<std::uint32_t>(b) << 8) | a;
-}
-
-// ------------------------------------------------------------------------------- Painter
-
-void Painter::Triangles(const Sprite* sprite, const std::vector<Vertex>& vertices,
-                        const std::vector<int>& indices) {
-    SDL_Renderer* r = system.renderer;
-    if (r == nullptr || vertices.empty()) {
-        return;
-    }
-    std::vector<SDL_Vertex>& out = system.vertexScratch;
-    out.resize(vertices.size());
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        out[i].position = {vertices[i].position.x, vertices[i].position.y};
-        out[i].color = ToSdl(vertices[i].color);
-        // SDL refuses a whole textured batch when one coordinate leaves [0, 1], even by a
-        // rounding error.
-        out[i].tex_coord = {std::clamp(vertices[i].uv.x, 0.0f, 1.0f),
-                            std::clamp(vertices[i].uv.y, 0.0f, 1.0f)};
-    }
-    SDL_Texture* texture = sprite != nullptr ? sprite->texture : nullptr;
-    SDL_RenderGeometry(r, texture, out.data(), static_cast<int>(out.size()),
-                       indices.empty() ? nullptr : indices.data(),
-                       static_cast<int>(indices.size()));
-}
-
-SDL_Texture* RenderSystem::ScaledTexture(Sprite& sprite, int width, int height) {
-    for (const Sprite::Scaled& sc : sprite.scaled) {
-        if (sc.width == width && sc.height == height) {
-            return sc.texture;
-        }
-    }
-    if (sprite.scaled.size() >= 6) {
-        // A picture drawn at ever new sizes (a pulse) keeps using the scaled blit.
-        return nullptr;
-    }
-    SDL_Surface* out =
-        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, sprite.pixels->format->format);
-    if (out == nullptr) {
-        return nullptr;
-    }
-    SDL_Texture* texture = nullptr;
-    if (SDL_SoftStretchLinear(sprite.pixels, nullptr, out, nullptr) == 0) {
-        texture = SDL_CreateTextureFromSurface(renderer, out);
-        if (texture != nullptr) {
-            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-            sprite.scaled.push_back({width, height, texture});
-        }
-    }
-    SDL_FreeSurface(out);
-    return texture;
-}
-
-void Painter::FillSpans(const std::vector<Vec4>& spans, const Color& color) {
-    SDL_Renderer* r = system.renderer;
-    if (r == nullptr || spans.empty()) {
-        return;
-    }
-    std::vector<SDL_FRect>& rects = system.rectScratch;
-    rects.clear();
-    for (const Vec4& s : spans) {
-        if (s.z > 0) {
-            rects.push_back({s.x, s.y, s.z, 1});
-        }
-    }
-    SDL_Color c = ToSdl(color);
-    if (system.target != nullptr && system.target->format->format == SDL_PIXELFORMAT_ARGB8888) {
-        // Offscreen: blend straight into the picture, about ten times faster than SDL's
-        // generic span fill. Queued draws go first so the order stays the same.
-        SDL_RenderFlush(r);
-        SDL_Surface* t = system.target;
-        SDL_Rect clip{0, 0, t->w, t->h};
-        if (SDL_RenderIsClipEnabled(r) == SDL_TRUE) {
-            SDL_RenderGetClipRect(r, &clip);
-        }
-        const Uint32 a = c.a;
-        const Uint32 keep = 255 - a;
-        const Uint32 sr = c.r * a;
-        const Uint32 sg = c.g * a;
-        const Uint32 sb = c.b * a;
-        auto div255 = [](Uint32 v) { return (v + 1 + (v >> 8)) >> 8; };
-        for (const SDL_FRect& rect : rects) {
-            int y = static_cast<int>(rect.y);
-            if (y < clip.y || y >= clip.y + clip.h) {
-                continue;
-            }
-            int x0 = std::max(static_cast<int>(rect.x), clip.x);
-            int x1 = std::min(static_cast<int>(rect.x + rect.w), clip.x + clip.w);
-            auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(t->pixels) + y * t->pitch);
-            for (int x = x0; x < x1; ++x) {
-                Uint32 d = row[x];
-                Uint32 nr = div255(sr + ((d >> 16) & 0xff) * keep);
-                Uint32 ng = div255(sg + ((d >> 8) & 0xff) * keep);
-                Uint32 nb = div255(sb + (d & 0xff) * keep);
-                Uint32 na = a + div255((d >> 24) * keep);
-                row[x] = (na << 24) | (nr << 16) | (ng << 8) | nb;
-            }
-        }
-        return;
-    }
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-    SDL_RenderFillRectsF(r, rects.data(), static_cast<int>(rects.size()));
-}
-
-void Painter::FillTriangles(const std::vector<Vertex>& vertices, const std::vector<int>& indices,
-                            const Color& color) {
-    if (system.renderer == nullptr || vertices.empty()) {
-        return;
-    }
-    // Rasterise by pixel centres into spans per row, then merge each row's spans so shared
-    // edges and overlaps are covered once.
-    int height = system.def.height;
-    auto& rows = system.rowScratch;
-    // Keep each row's storage from call to call: clearing is cheap, allocating is not.
-    rows.resize(static_cast<size_t>(height));
-    for (auto& row : rows) {
-        row.clear();
-    }
-    int n = static_cast<int>(vertices.size());
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        if (indices[t] < 0 || indices[t] >= n || indices[t + 1] < 0 || indices[t + 1] >= n ||
-            indices[t + 2] < 0 || indices[t + 2] >= n) {
-            continue;
-        }
-        Vec2 p[3] = {vertices[static_cast<size_t>(indices[t])].position,
-                     vertices[static_cast<size_t>(indices[t + 1])].position,
-                     vertices[static_cast<size_t>(indices[t + 2])].position};
-        float ymin = std::min({p[0].y, p[1].y, p[2].y});
-        float ymax = std::max({p[0].y, p[1].y, p[2].y});
-        int r0 = std::max(0, static_cast<int>(std::ceil(ymin - 0.5f)));
-        int r1 = std::min(height - 1, static_cast<int>(std::ceil(ymax - 0.5f)) - 1);
-        for (int row = r0; row <= r1; ++row) {
-            float yc = static_cast<float>(row) + 0.5f;
-            float xa = 1e9f;
-            float xb = -1e9f;
-            for (int e = 0; e < 3; ++e) {
-                Vec2 a = p[e];
-                Vec2 b = p[(e + 1) % 3];
-                if ((a.y <= yc && b.y > yc) || (b.y <= yc && a.y > yc)) {
-                    float x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
-                    xa = std::min(xa, x);
-                    xb = std::max(xb, x);
-                }
-            }
-            int c0 = static_cast<int>(std::ceil(xa - 0.5f));
-            int c1 = static_cast<int>(std::ceil(xb - 0.5f));  // exclusive
-            if (c1 > c0) {
-                rows[static_cast<size_t>(row)].push_back({c0, c1});
-            }
-        }
-    }
-    std::vector<Vec4>& spans = system.spanScratch;
-    spans.clear();
-    for (int row = 0; row < height; ++row) {
-        auto& list = rows[static_cast<size_t>(row)];
-        if (list.empty()) {
-            continue;
-        }
-        std::sort(list.begin(), list.end());
-        int start = list[0].first;
-        int end = list[0].second;
-        for (size_t i = 1; i <= list.size(); ++i) {
-            if (i < list.size() && list[i].first <= end) {
-                end = std::max(end, list[i].second);
-                continue;
-            }
-            spans.push_back({static_cast<float>(start), static_cast<float>(row),
-                             static_cast<float>(end - start), 0});
-            if (i < list.size()) {
-                start = list[i].first;
-                end = list[i].second;
-            }
-        }
-    }
-    FillSpans(spans, color);
-}
-
-void Painter::Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv,
-                   const Color& color) {
-    SDL_Renderer* r = system.renderer;
-    if (r == nullptr) {
-        return;
-    }
-    // An upright (possibly mirrored) picture takes SDL's blitter, several times faster in the
-    // software renderer than two textured triangles; anything turned goes through geometry.
-    const float eps = 0.01f;
-    bool upright = std::abs(corners[0].y - corners[1].y) < eps &&
-                   std::abs(corners[3].y - corners[2].y) < eps &&
-                   std::abs(corners[0].x - corners[3].x) < eps &&
-                   std::abs(corners[1].x - corners[2].x) < eps;
-    if (sprite != nullptr && sprite->texture != nullptr && upright) {
-        float x0 = std::min(corners[0].x, corners[1].x);
-        float x1 = std::max(corners[0].x, corners[1].x);
-        float y0 = std::min(corners[0].y, corners[3].y);
-        float y1 = std::max(corners[0].y, corners[3].y);
-        if (x1 - x0 < eps || y1 - y0 < eps) {
-            return;
-        }
-        int flip = SDL_FLIP_NONE;
-        float u0 = uv.x;
-        float u1 = uv.z;
-        float v0 = uv.y;
-        float v1 = uv.w;
-        if ((corners[1].x < corners[0].x) != (u1 < u0)) {
-            flip |= SDL_FLIP_HORIZONTAL;
-        }
-        if ((corners[3].y < corners[0].y) != (v1 < v0)) {
-            flip |= SDL_FLIP_VERTICAL;
-        }
-        float w = static_cast<float>(sprite->width);
-        float h = static_cast<float>(sprite->height);
-        SDL_Rect src{static_cast<int>(std::lround(std::min(u0, u1) * w)),
-                     static_cast<int>(std::lround(std::min(v0, v1) * h)), 0, 0};
-        src.w = std::max(1, static_cast<int>(std::lround(std::max(u0, u1) * w)) - src.x);
-        src.h = std::max(1, static_cast<int>(std::lround(std::max(v0, v1) * h)) - src.y);
-        SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-        SDL_Texture* texture = sprite->texture;
-        int dw = static_cast<int>(std::lround(dst.w));
-        int dh = static_cast<int>(std::lround(dst.h));
-        bool whole = src.x == 0 && src.y == 0 && src.w == sprite->width && src.h == sprite->height;
-        if (sprite->pixels != nullptr && whole && dw > 0 && dh > 0 && dw <= 2048 && dh <= 2048 &&
-            (dw != sprite->width || dh != sprite->height)) {
-            if (SDL_Texture* scaled = system.ScaledTexture(*const_cast<Sprite*>(sprite), dw, dh)) {
-                texture = scaled;
-                src = {0, 0, dw, dh};
-                dst.w = static_cast<float>(dw);
-                dst.h = static_cast<float>(dh);
-            }
-        }
-        SDL_Color c = ToSdl(color);
-        SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(texture, c.a);
-        SDL_RenderCopyExF(r, texture, &src, &dst, 0.0, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-        return;
-    }
-    std::vector<Vertex>& v = system.quadScratch;
-    v.assign({{corners[0], color, {uv.x, uv.y}},
-              {corners[1], color, {uv.z, uv.y}},
-              {corners[2], color, {uv.z, uv.w}},
-              {corners[3], color, {uv.x, uv.w}}});
-    static const std::vector<int> kQuad = {0, 1, 2, 0, 2, 3};
-    Triangles(sprite, v, kQuad);
-}
-
-Vec2 Painter::Text(const std::string& str, int pixelSize, bool bold, const Color& color,
-                   Vec2 topLeft, int wrapWidth, int align) {
-    Vec2 size;
-    SDL_Texture* tex = system.TextTexture(str, pixelSize, bold, wrapWidth, align, size);
-    SDL_Renderer* r = system.renderer;
-    if (r == nullptr || str.empty()) {
-        return size;
-    }
-    if (tex == nullptr) {
-        // No font: outlined boxes where the letters would be, so the layout stays readable.
-        size = MeasureText(str, pixelSize, bold, wrapWidth);
-        SDL_Color c = ToSdl(color);
-        SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-        SDL_FRect box{topLeft.x, topLeft.y, size.x, size.y};
-        SDL_RenderDrawRectF(r, &box);
-        return size;
-    }
-    SDL_Color c = ToSdl(color);
-    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(tex, c.a);
-    SDL_FRect dst{topLeft.x, topLeft.y, size.x, size.y};
-    SDL_RenderCopyF(r, tex, nullptr, &dst);
-    return size;
-}
-
-Vec2 Painter::MeasureText(const std::string& str, int pixelSize, bool bold, int wrapWidth) const {
-    if (str.empty() || pixelSize <= 0) {
-        return {0, 0};
-    }
-    TTF_Font* font = system.text->Font(std::min(pixelSize, 512), bold);
-    if (font == nullptr) {
-        float w = 0.6f * static_cast<float>(pixelSize) * static_cast<float>(str.size());
-        float lines = 1;
-        if (wrapWidth > 0 && w > static_cast<float>(wrapWidth)) {
-            lines = std::ceil(w / static_cast<float>(wrapWidth));
-            w = static_cast<float>(wrapWidth);
-        }
-        return {w, lines * static_cast<float>(TTF_WasInit() ? pixelSize : pixelSize) * 1.2f};
-    }
-    if (wrapWidth <= 0) {
-        int w = 0;
-        int h = 0;
-        TTF_SizeUTF8(font, str.c_str(), &w, &h);
-        return {static_cast<float>(w), static_cast<float>(h)};
-    }
-    Vec2 size;
-    system.TextTexture(str, pixelSize, bold, wrapWidth, 0, size);
-    return size;
-}
-
-void Painter::SetClip(const Vec4* rect) {
-    if (system.renderer == nullptr) {
-        return;
-    }
-    if (rect == nullptr) {
-        SDL_RenderSetClipRect(system.renderer, nullptr);
-        return;
-    }
-    SDL_Rect r{static_cast<int>(std::floor(rect->x)), static_cast<int>(std::floor(rect->y)),
-               std::max(0, static_cast<int>(std::ceil(rect->z))),
-               std::max(0, static_cast<int>(std::ceil(rect->w)))};
-    SDL_RenderSetClipRect(system.renderer, &r);
-}
-
-Vec2 Painter::ScreenSize() const {
-    return system.ScreenSize();
+    return raster::Unpremultiplied(frame.Row(y)[x]);
 }
 
 }  // namespace engine

@@ -51,6 +51,7 @@ void RegisterRenderTypes() {
         RegisterComponent<Camera>("Camera", [](TypeBuilder<Camera>& t) {
             t.Field("orthographicSize", &Camera::orthographicSize);
             t.Field("backgroundColor", &Camera::backgroundColor);
+            t.Field("cullingMask", &Camera::cullingMask);
         });
         RegisterComponent<SpriteRenderer>("SpriteRenderer", [](TypeBuilder<SpriteRenderer>& t) {
             t.Field<int>("order", &SpriteRenderer::order);
@@ -110,6 +111,13 @@ void RegisterRenderTypes() {
             t.Field("radius", &ViewMask::radius);
             t.Field("softness", &ViewMask::softness);
             t.Field("maskColor", &ViewMask::maskColor);
+            t.Field("maskTexture", &ViewMask::maskTexture);
+        });
+        RegisterComponent<SoftLight>("SoftLight", [](TypeBuilder<SoftLight>& t) {
+            t.Field<int>("order", &SoftLight::order);
+            t.Field<Color>("color", &SoftLight::color);
+            t.Field("radius", &SoftLight::radius);
+            t.Field("softness", &SoftLight::softness);
         });
         return true;
     }();

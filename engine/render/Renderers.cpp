@@ -29,6 +29,10 @@ Color Multiply(const Color& a, const Color& b) {
 // ------------------------------------------------------------------------------- Camera
 
 Vec2 Camera::ScreenSize() const {
+    if (targetTexture != nullptr) {
+        return {static_cast<float>(targetTexture->width()),
+                static_cast<float>(targetTexture->height())};
+    }
     RenderSystem* s = SystemOf(*this);
     return s != nullptr ? s->ScreenSize() : Vec2(540, 960);
 }
@@ -339,6 +343,88 @@ void ParticleBurst::Draw(Painter& painter, const Camera& camera) {
 // ------------------------------------------------------------------------------- ViewMask
 
 void ViewMask::Draw(Painter& painter, const Camera& camera) {
+    if (!maskTexture.empty()) {
+        const RenderTexture* mask = painter.renderSystem().GlobalTexture(maskTexture);
+        if (mask != nullptr && mask->framesDrawn() > 0) {
+            DrawMasked(painter, camera, *mask);
+            return;
+        }
+        // No mask drawn (yet): the round hole keeps the level playable.
+    }
+    DrawHole(painter, camera);
+}
+
+void ViewMask::DrawMasked(Painter& painter, const Camera& camera, const RenderTexture& mask) {
+    const raster::Picture& target = painter.picture();
+    raster::Rect clip = painter.clipRect().Intersect({0, 0, target.width, target.height});
+    const std::uint32_t dark = raster::Premultiplied(Multiply(maskColor, color));
+    if (clip.IsEmpty() || (dark >> 24) == 0) {
+        return;
+    }
+    // Screen pixels map to mask texels linearly: texel = origin + (pixel centre) * step.
+    Vec2 origin = mask.TexelOf(camera.ScreenToWorldPoint({0, 0}));
+    Vec2 step = mask.TexelOf(camera.ScreenToWorldPoint({1, 1})) - origin;
+    if (!(step.x > 0) || !(step.y > 0)) {
+        return;
+    }
+    const int maskW = mask.width();
+    const int maskH = mask.height();
+    auto screenX = [&](float texelX) { return (texelX - origin.x) / step.x - 0.5f; };
+    auto fogAt = [&](float m) {
+        // The dark layer scaled by how unlit the mask is (premultiplied, so every channel).
+        auto keep =
+            static_cast<std::uint32_t>(std::lround((1.0f - std::clamp(m, 0.0f, 1.0f)) * 256));
+        std::uint32_t rb = (((dark & 0x00ff00ffu) * keep) >> 8) & 0x00ff00ffu;
+        std::uint32_t ag = (((dark >> 8) & 0x00ff00ffu) * keep) & 0xff00ff00u;
+        return rb | ag;
+    };
+    std::vector<Vec4> solid;
+    solid.reserve(static_cast<size_t>(clip.y1 - clip.y0) * 2);
+    for (int y = clip.y0; y < clip.y1; ++y) {
+        float ty = origin.y + (static_cast<float>(y) + 0.5f) * step.y;
+        // The two texel rows the filter reads there, and the columns lit in either.
+        int r0 = std::clamp(static_cast<int>(std::floor(ty - 0.5f)), 0, maskH - 1);
+        int r1 = std::clamp(r0 + 1, 0, maskH - 1);
+        auto [a0, a1] = mask.LitColumns(r0);
+        auto [b0, b1] = mask.LitColumns(r1);
+        int lo = a1 > a0 ? a0 : b0;
+        int hi = a1 > a0 ? a1 : b1;
+        if (b1 > b0) {
+            lo = std::min(lo, b0);
+            hi = std::max(hi, b1);
+        }
+        float row = static_cast<float>(y);
+        if (hi <= lo) {
+            solid.push_back(
+                {static_cast<float>(clip.x0), row, static_cast<float>(clip.x1 - clip.x0), 0});
+            continue;
+        }
+        // Screen columns whose filter may touch a lit texel (one texel of margin each side;
+        // lit edge texels extend to the screen's edge, as the filter clamps there).
+        int x0 = lo == 0 ? clip.x0
+                         : std::clamp(
+                               static_cast<int>(std::floor(screenX(static_cast<float>(lo) - 0.5f))),
+                               clip.x0, clip.x1);
+        int x1 = hi == maskW
+                     ? clip.x1
+                     : std::clamp(
+                           static_cast<int>(std::ceil(screenX(static_cast<float>(hi) + 1.5f))) + 1,
+                           x0, clip.x1);
+        solid.push_back({static_cast<float>(clip.x0), row, static_cast<float>(x0 - clip.x0), 0});
+        solid.push_back({static_cast<float>(x1), row, static_cast<float>(clip.x1 - x1), 0});
+        std::uint32_t* pixels = target.Row(y);
+        for (int x = x0; x < x1; ++x) {
+            float tx = origin.x + (static_cast<float>(x) + 0.5f) * step.x;
+            std::uint32_t p = fogAt(mask.Sample({tx, ty}));
+            if ((p >> 24) != 0) {
+                pixels[x] = raster::Over(p, pixels[x]);
+            }
+        }
+    }
+    raster::FillSpans(target, clip, solid, dark);
+}
+
+void ViewMask::DrawHole(Painter& painter, const Camera& camera) {
     Vec2 screen = painter.ScreenSize();
     Color solid = Multiply(maskColor, color);
     if (radius <= 0) {
@@ -374,8 +460,7 @@ void ViewMask::Draw(Painter& painter, const Camera& camera) {
     if (soft <= 0) {
         return;
     }
-    // The soft edge: rings of spans growing darker from the radius outwards. (The software
-    // renderer blends colour-interpolated triangles wrongly, so no gradient geometry here.)
+    // The soft edge: rings of spans growing darker from the radius outwards.
     constexpr int kBands = 12;
     for (int band = 0; band < kBands; ++band) {
         float r0 = inner + soft * static_cast<float>(band) / kBands;
@@ -407,6 +492,65 @@ void ViewMask::Draw(Painter& painter, const Camera& camera) {
         }
         painter.FillSpans(spans, c);
     }
+}
+
+// ------------------------------------------------------------------------------- SoftLight
+
+void SoftLight::Draw(Painter& painter, const Camera& camera) {
+    const raster::Picture& target = painter.picture();
+    raster::Rect clip = painter.clipRect().Intersect({0, 0, target.width, target.height});
+    const std::uint32_t full = raster::Premultiplied(color);
+    if (clip.IsEmpty() || (full >> 24) == 0 || radius + softness <= 0) {
+        return;
+    }
+    Vec2 centre = ToScreen(camera, {0, 0, 0});
+    float unit = glm::length(ToScreen(camera, {1, 0, 0}) - centre);  // [px] per local metre
+    float inner = std::max(radius, 0.0f) * unit;
+    float soft = std::max(softness, 0.0f) * unit;
+    float outer = inner + soft;
+    auto scaled = [full](float f) {
+        auto k = static_cast<std::uint32_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 256));
+        std::uint32_t rb = (((full & 0x00ff00ffu) * k) >> 8) & 0x00ff00ffu;
+        std::uint32_t ag = (((full >> 8) & 0x00ff00ffu) * k) & 0xff00ff00u;
+        return rb | ag;
+    };
+    int top = std::max(clip.y0, static_cast<int>(std::floor(centre.y - outer)));
+    int bottom = std::min(clip.y1, static_cast<int>(std::ceil(centre.y + outer)) + 1);
+    std::vector<Vec4> core;
+    for (int y = top; y < bottom; ++y) {
+        float dy = static_cast<float>(y) + 0.5f - centre.y;
+        if (std::abs(dy) >= outer) {
+            continue;
+        }
+        float half = std::sqrt(outer * outer - dy * dy);
+        int x0 = std::max(clip.x0, static_cast<int>(std::ceil(centre.x - half - 0.5f)));
+        int x1 = std::min(clip.x1, static_cast<int>(std::ceil(centre.x + half - 0.5f)));
+        // Full colour inside the radius: one span; the soft ring pixel by pixel.
+        int c0 = x1;
+        int c1 = x1;
+        if (std::abs(dy) < inner) {
+            float in = std::sqrt(inner * inner - dy * dy);
+            c0 = std::clamp(static_cast<int>(std::ceil(centre.x - in - 0.5f)), x0, x1);
+            c1 = std::clamp(static_cast<int>(std::ceil(centre.x + in - 0.5f)), c0, x1);
+            core.push_back(
+                {static_cast<float>(c0), static_cast<float>(y), static_cast<float>(c1 - c0), 0});
+        }
+        std::uint32_t* row = target.Row(y);
+        for (int x = x0; x < x1; ++x) {
+            if (x == c0) {
+                x = c1 - 1;
+                continue;
+            }
+            float dx = static_cast<float>(x) + 0.5f - centre.x;
+            float t = soft > 0 ? (std::sqrt(dx * dx + dy * dy) - inner) / soft : 1.0f;
+            t = std::clamp(t, 0.0f, 1.0f);
+            std::uint32_t p = scaled(1.0f - t * t * (3.0f - 2.0f * t));
+            if ((p >> 24) != 0) {
+                row[x] = raster::Over(p, row[x]);
+            }
+        }
+    }
+    raster::FillSpans(target, clip, core, full);
 }
 
 }  // namespace engine
