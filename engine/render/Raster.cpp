@@ -39,23 +39,13 @@ struct Tint {
     }
     bool IsIdentity() const { return a == 256 && r == 256 && g == 256 && b == 256; }
     std::uint32_t Apply(std::uint32_t p) const {
-        std::uint32_t pa = ((p >> 24) * a) >> 8;
-        std::uint32_t pr = (((p >> 16) & 0xff) * r) >> 8;
-        std::uint32_t pg = (((p >> 8) & 0xff) * g) >> 8;
-        std::uint32_t pb = ((p & 0xff) * b) >> 8;
+        std::uint32_t pa = ((p >> 24) * a + 128) >> 8;
+        std::uint32_t pr = (((p >> 16) & 0xff) * r + 128) >> 8;
+        std::uint32_t pg = (((p >> 8) & 0xff) * g + 128) >> 8;
+        std::uint32_t pb = ((p & 0xff) * b + 128) >> 8;
         return (pa << 24) | (pr << 16) | (pg << 8) | pb;
     }
 };
-
-// Blends `p` onto `*d`, skipping clear texels and copying opaque ones.
-inline void Put(std::uint32_t* d, std::uint32_t p) {
-    std::uint32_t alpha = p >> 24;
-    if (alpha == 255) {
-        *d = p;
-    } else if (alpha != 0) {
-        *d = Over(p, *d);
-    }
-}
 
 // (1 - w) * a + w * b per channel, w in [0, 256].
 inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {

@@ -537,7 +537,7 @@ void SoftLight::Draw(Painter& painter, const Camera& camera) {
         }
         std::uint32_t* row = target.Row(y);
         for (int x = x0; x < x1; ++x) {
-            if (x == c0) {
+            if (x == c0 && c1 > c0) {
                 x = c1 - 1;
                 continue;
             }

@@ -111,7 +111,9 @@ int RunScreenshot(const Options& options) {
         return 1;
     }
     Boot(world, options);
-    for (int i = 0; i < 60; ++i) {
+    // One second of play unless --frames asks for more (the fog closes after three).
+    const long frames = options.frames > 0 ? options.frames : 60;
+    for (long i = 0; i < frames; ++i) {
         if (i >= 10) {
             app::HoldPointerOnNearestGuard(world);
         }

@@ -153,6 +153,143 @@ TEST_F(RenderTest, FogCoversTheLevelExceptARoundHoleThatCanShrink) {
     EXPECT_EQ(Rgb(Pixel(60, 50)), 0u) << "radius 0 hides everything";
 }
 
+TEST_F(RenderTest, CameraWithATargetTextureDrawsItsLayersIntoTheTextureOnly) {
+    // A light on layer 14 seen only by a second camera that draws a 50 x 50 one-channel
+    // texture of the same 10 m view: one texel is 0.2 m.
+    constexpr int kMaskLayer = 14;
+    camera->cullingMask = ~(1 << kMaskLayer);
+    Square({0, 0, 0}, 5, {0, 0.5f, 0, 1}, -1);  // the floor, seen by the main camera only
+    auto* lightObject = world().CreateObject("Light");
+    lightObject->SetLayer(kMaskLayer);
+    lightObject->transform().SetPosition({2, 0, 1});
+    lightObject->transform().SetLocalEulerAngles({90, 0, 0});
+    auto* light = lightObject->AddComponent<SoftLight>();
+    light->radius = 1;
+    light->softness = 1;
+    auto* eye = world().CreateObject("MaskEye")->AddComponent<Camera>();
+    eye->orthographicSize = 5;
+    eye->backgroundColor = {0, 0, 0, 1};
+    eye->cullingMask = 1 << kMaskLayer;
+    RenderTexture* mask = render().CreateRenderTexture({"Mask", 50, 50, 1});
+    eye->SetTargetTexture(mask);
+    render().SetGlobalTexture("_Mask", mask);
+    Step();
+
+    EXPECT_EQ(render().MainCamera(), camera) << "a camera drawing a texture is not the main one";
+    EXPECT_EQ(render().GlobalTexture("_Mask"), mask);
+    EXPECT_EQ(mask->channels(), 1);
+    Vec2 centre = mask->TexelOf({2, 0, 1});
+    EXPECT_NEAR(centre.x, 35, 1e-3f);
+    EXPECT_NEAR(centre.y, 20, 1e-3f);
+    EXPECT_EQ(mask->At(35, 20), 255) << "full light at its centre";
+    EXPECT_EQ(mask->At(35, 24), 255) << "and within its radius (0.8 m away)";
+    int ring = mask->At(35 + 7, 20);  // 1.4 m away: in the soft edge
+    EXPECT_GT(ring, 0);
+    EXPECT_LT(ring, 255);
+    EXPECT_EQ(mask->At(35 + 11, 20), 0) << "dark beyond radius and softness";
+    EXPECT_EQ(mask->At(5, 45), 0);
+    EXPECT_EQ(mask->LitColumns(20), std::make_pair(25, 45));
+    EXPECT_EQ(mask->LitColumns(45), std::make_pair(0, 0));
+    EXPECT_NEAR(mask->Sample({35.5f, 20.5f}), 1.0f, 1e-6f);
+    EXPECT_NEAR(mask->Sample({35.0f + 7.5f, 20.5f}), ring / 255.0f, 1e-6f);
+
+    EXPECT_EQ(Rgb(Pixel(70, 40)), 0x008000u) << "the screen shows the floor, not the light";
+
+    // The texture follows what its camera sees, frame by frame.
+    lightObject->transform().SetPosition({-2, 0, -1});
+    Step();
+    EXPECT_EQ(mask->At(35, 20), 0);
+    EXPECT_EQ(mask->At(15, 30), 255);
+
+    render().ReleaseRenderTexture(mask);
+    EXPECT_EQ(render().GlobalTexture("_Mask"), nullptr) << "released textures are unpublished";
+    EXPECT_EQ(eye->targetTexture, nullptr);
+}
+
+TEST_F(RenderTest, SoftLightIsFullInsideItsRadiusAndFadesAcrossItsSoftness) {
+    // Drawn on the screen here (10 px per metre); sizes from a light smaller than a pixel to
+    // one without a soft edge, at a centre between pixel centres.
+    struct Case {
+        float radius;
+        float softness;
+        float scale;
+    };
+    const Case cases[] = {{1, 1, 1}, {0.03f, 1, 1}, {1, 0, 1}, {0.5f, 0.2f, 4}, {0, 0.3f, 1}};
+    auto* go = world().CreateObject("Light");
+    go->transform().SetPosition({0, 0, 0.05f});  // centre (50, 49.5): on a row's centre
+    go->transform().SetLocalEulerAngles({90, 0, 0});
+    auto* light = go->AddComponent<SoftLight>();
+    for (const Case& c : cases) {
+        light->radius = c.radius;
+        light->softness = c.softness;
+        go->transform().SetLocalScale(Vec3(c.scale));
+        Step();
+        float inner = c.radius * c.scale * 10;
+        float outer = (c.radius + c.softness) * c.scale * 10;
+        std::string label = std::to_string(c.radius) + " " + std::to_string(c.softness);
+        if (inner >= 1) {
+            EXPECT_EQ(Rgb(Pixel(50, 50)), 0xffffffu) << label;
+            EXPECT_EQ(Rgb(Pixel(50 + static_cast<int>(inner) - 1, 50)), 0xffffffu) << label;
+        } else {
+            EXPECT_GT(Rgb(Pixel(50, 50)) & 0xff, 0u) << label;
+        }
+        EXPECT_TRUE(IsBackground(50 + static_cast<int>(outer) + 2, 50)) << label;
+        EXPECT_TRUE(IsBackground(50, 50 - static_cast<int>(outer) - 2)) << label;
+        if (c.softness * c.scale * 10 >= 4) {
+            uint32_t mid = Rgb(Pixel(50 + static_cast<int>((inner + outer) / 2), 50)) & 0xff;
+            EXPECT_GT(mid, 0u) << label;
+            EXPECT_LT(mid, 255u) << label;
+        }
+    }
+}
+
+TEST_F(RenderTest, FogDarkensWhereThePublishedMaskIsDarkAndFallsBackToAHole) {
+    Square({0, 0, 0}, 5, {1, 1, 1, 1}, 0);
+    auto* fogObject = world().CreateObject("Fog");
+    auto* fog = fogObject->AddComponent<ViewMask>();
+    fog->maskColor = {0, 0, 0, 1};
+    fog->maskTexture = "_ViewMask";
+    fog->radius = 1;
+    fog->softness = 0;
+    // Not published yet: the round hole around the fog's object.
+    Step();
+    EXPECT_EQ(Rgb(Pixel(50, 50)), 0xffffffu);
+    EXPECT_EQ(Rgb(Pixel(70, 50)), 0u);
+
+    // A mask at half the screen's resolution, lit around (2, 0, 1).
+    camera->cullingMask = ~(1 << 14);
+    auto* lightObject = world().CreateObject("Light");
+    lightObject->SetLayer(14);
+    lightObject->transform().SetPosition({2, 0, 1});
+    lightObject->transform().SetLocalEulerAngles({90, 0, 0});
+    auto* light = lightObject->AddComponent<SoftLight>();
+    light->radius = 1.5f;
+    light->softness = 1;
+    auto* eye = world().CreateObject("MaskEye")->AddComponent<Camera>();
+    eye->orthographicSize = 5;
+    eye->backgroundColor = {0, 0, 0, 1};
+    eye->cullingMask = 1 << 14;
+    RenderTexture* mask = render().CreateRenderTexture({"ViewMaskTex", 50, 50, 1});
+    eye->SetTargetTexture(mask);
+    render().SetGlobalTexture("_ViewMask", mask);
+    Step();
+    EXPECT_EQ(Rgb(Pixel(70, 40)), 0xffffffu) << "clear where the mask is lit";
+    EXPECT_EQ(Rgb(Pixel(70, 50)), 0xffffffu) << "1 m away, inside the light's radius";
+    EXPECT_EQ(Rgb(Pixel(20, 70)), 0u) << "dark where the mask is dark";
+    EXPECT_EQ(Rgb(Pixel(5, 95)), 0u);
+    EXPECT_EQ(Rgb(Pixel(99, 40)), 0u) << "the screen's edge is not the mask's edge";
+    std::uint32_t edge = Rgb(Pixel(70 + 20, 40)) & 0xff;  // 2 m away: in the soft ring
+    EXPECT_GT(edge, 0u);
+    EXPECT_LT(edge, 255u);
+    // Brightness falls off smoothly from the light outwards.
+    std::uint32_t previous = 255;
+    for (int x = 84; x < 97; ++x) {
+        std::uint32_t value = Rgb(Pixel(x, 40)) & 0xff;
+        EXPECT_LE(value, previous) << "at " << x;
+        previous = value;
+    }
+}
+
 TEST_F(RenderTest, RouteLineDrawsDashesThatScroll) {
     auto* go = world().CreateObject("Route");
     auto* line = go->AddComponent<LineRenderer>();
