@@ -1,5 +1,7 @@
 // One frame of a level-sized scene drawn offscreen: 200 sprites, 15 vision fans of 60
-// triangles, one textured route line and 20 UI widgets. Goal: under 2 ms a frame.
+// triangles, one textured route line and 20 UI widgets. Goal: under 2 ms a frame. RenderFog
+// adds what a fog level draws on top: a mask camera drawing the character's light into a
+// half-size texture and the fog darkening the screen by it.
 
 #include <benchmark/benchmark.h>
 
@@ -82,6 +84,23 @@ struct Scene {
         clock->Advance(1.0 / 60.0);
         world->Step();
     }
+    void AddFog() {
+        RenderSystem& render = world->GetSystem<RenderSystem>();
+        render.MainCamera()->cullingMask = ~(1 << 14);
+        auto* light = world->CreateObject("Light");
+        light->SetLayer(14);
+        light->transform().SetLocalEulerAngles({90, 0, 0});
+        light->transform().SetLocalScale(Vec3(3.5f));
+        light->AddComponent<SoftLight>();
+        auto* eye = world->CreateObject("MaskCamera")->AddComponent<Camera>();
+        eye->cullingMask = 1 << 14;
+        eye->backgroundColor = {0, 0, 0, 1};
+        RenderTexture* mask = render.CreateRenderTexture({"ViewMaskTex", 270, 480, 1});
+        eye->SetTargetTexture(mask);
+        render.SetGlobalTexture("_ViewMask", mask);
+        world->CreateObject("Fog")->AddComponent<ViewMask>()->maskTexture = "_ViewMask";
+        Step();
+    }
 };
 
 void RenderFrame(benchmark::State& state) {
@@ -92,6 +111,16 @@ void RenderFrame(benchmark::State& state) {
     state.SetLabel("540x960 offscreen, 200 sprites, 15 fans, 1 route, 20 widgets");
 }
 BENCHMARK(RenderFrame)->Unit(benchmark::kMillisecond);
+
+void RenderFog(benchmark::State& state) {
+    Scene scene(200, 15, true, 20);
+    scene.AddFog();
+    for (auto _ : state) {
+        scene.Step();
+    }
+    state.SetLabel("RenderFrame with the view mask and the fog");
+}
+BENCHMARK(RenderFog)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
