@@ -24,6 +24,7 @@ constexpr float kViewRadius = 5.0f;   // [m]
 constexpr float kPatrolSpeed = 1.4f;  // [m/s]
 constexpr float kSightMargin = 0.4f;  // [m] the character's size
 constexpr int kTriesPerGuard = 80;    // full fairness checks before a guard is given up
+constexpr float kHearing = 10.0f;     // [m] guards this near an elimination hear it
 
 class Draw {
   public:
@@ -141,10 +142,16 @@ class Builder {
         bool left = draw.Chance(0.5f);
         for (float z = InnerZ0() + width + 0.5f * kWall; z < InnerZ1() - width;
              z += width + kWall) {
+            // Every other wall or so has a narrow gap midway: a short cut, so that a guard
+            // coming down the corridor can be dodged.
+            std::vector<glm::vec2> shortcut;
+            if (draw.Chance(0.5f)) {
+                shortcut.push_back({draw.Range(-2.0f, 2.0f), gap - 0.6f});
+            }
             if (left) {
-                WallAlongX(z, InnerX0() + gap, InnerX1(), {});
+                WallAlongX(z, InnerX0() + gap, InnerX1(), shortcut);
             } else {
-                WallAlongX(z, InnerX0(), InnerX1() - gap, {});
+                WallAlongX(z, InnerX0(), InnerX1() - gap, shortcut);
             }
             left = !left;
         }
@@ -235,7 +242,7 @@ class Builder {
 
     // A hallway up the middle with offices on both sides, each with a door onto the hallway.
     void Offices() {
-        const float hall = 3.6f - 0.6f * plan.recipe.difficulty;
+        const float hall = 4.2f - 0.6f * plan.recipe.difficulty;
         const float door = Door();
         const float z0 = InnerZ0() + 5.0f, z1 = InnerZ1();
         const int rooms = std::max(2, static_cast<int>((z1 - z0) / 6.5f));
@@ -249,7 +256,12 @@ class Builder {
                 doors.push_back(
                     {draw.Range(lo + 0.5f * door + 0.6f, lo + roomH - 0.5f * door - 0.6f), door});
                 if (r > 0) {
-                    WallAlongX(lo, std::min(x, outer), std::max(x, outer), {});
+                    // Some neighbouring offices share a door: a second way out of a room.
+                    std::vector<glm::vec2> between;
+                    if (draw.Chance(0.6f)) {
+                        between.push_back({0.5f * (x + outer), door - 0.4f});
+                    }
+                    WallAlongX(lo, std::min(x, outer), std::max(x, outer), between);
                 }
             }
             WallAlongZ(x, z0, z1, doors);
@@ -556,7 +568,9 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
         return w.shoots && glm::distance(p, w.position) <= w.viewRadius + kSightMargin &&
                !levelcheck::SightBlocked(w.position, p, walls);
     };
-    auto place = [&](GuardKind kind, int count) {
+    // Guards that hear an elimination come running to it: where the map allows, a new guard
+    // stands within earshot of at most `maxListeners` others. Returns how many found no place.
+    auto place = [&](GuardKind kind, int count, int maxListeners) {
         const bool shoots = kind == GuardKind::Regular || kind == GuardKind::Shielded;
         const float nearest = shoots ? 9.0f : (recipe.tutorial > 0 ? 6.0f : 9.0f);
         int tries = 0;
@@ -565,6 +579,12 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
                 break;
             }
             if (glm::distance(p, plan.player) < nearest || !FarFromAll(p, taken, 3.5f)) {
+                continue;
+            }
+            const auto listeners = std::count_if(
+                watchers.begin(), watchers.end(),
+                [&](const auto& w) { return w.shoots && glm::distance(p, w.position) < kHearing; });
+            if (listeners > maxListeners) {
                 continue;
             }
             Guard g;
@@ -592,13 +612,18 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
             --count;
             tries = 0;
         }
-        if (count > 0) {
-            plan.shortfalls.push_back(std::to_string(count) + " guard(s) found no fair place");
-        }
+        return count;
     };
-    place(GuardKind::Shielded, recipe.shielded);
-    place(GuardKind::Bonus, recipe.bonus);
-    place(GuardKind::Regular, recipe.guards);
+    // One kind after the other (the order of the draws makes the map): first within the
+    // hearing limit, then the rest wherever the rules allow.
+    int unplaced = place(GuardKind::Shielded, recipe.shielded, 1);
+    unplaced = place(GuardKind::Shielded, unplaced, 99);
+    unplaced += place(GuardKind::Bonus, recipe.bonus, 99);
+    int regular = place(GuardKind::Regular, recipe.guards, 1);
+    unplaced += place(GuardKind::Regular, regular, 99);
+    if (unplaced > 0) {
+        plan.shortfalls.push_back(std::to_string(unplaced) + " guard(s) found no fair place");
+    }
     // Keys lie away from the start, in the farther half of the map, where no guard stands watch.
     int keys = recipe.keys;
     for (const glm::vec2 p : spots) {
