@@ -10,6 +10,9 @@ namespace engine {
 
 namespace {
 
+// Share of the screen's width a world text may take before it breaks into lines.
+constexpr float kTextMeshWidthShare = 0.92f;
+
 // The world's render system; `create` false only finds it (a world being torn down may
 // already have destroyed its systems).
 RenderSystem* SystemOf(const Component& c, bool create = true) {
@@ -274,9 +277,23 @@ void TextMesh::Draw(Painter& painter, const Camera& camera) {
     }
     int pixels = std::max(1, static_cast<int>(std::lround(characterSize * camera.PixelsPerUnit())));
     Vec2 size = painter.MeasureText(text, pixels, bold);
+    // A line wider than the screen breaks into lines that fit it, so a long hint stays readable.
+    const int screenWidth = static_cast<int>(painter.ScreenSize().x);
+    const int wrapWidth =
+        size.x > static_cast<float>(screenWidth) * kTextMeshWidthShare
+            ? static_cast<int>(static_cast<float>(screenWidth) * kTextMeshWidthShare)
+            : 0;
+    if (wrapWidth > 0) {
+        size = painter.MeasureText(text, pixels, bold, wrapWidth);
+    }
     Vec2 at = ToScreen(camera, {0, 0, 0});
     float x = alignment == 0 ? at.x : alignment == 2 ? at.x - size.x : at.x - size.x * 0.5f;
-    painter.Text(text, pixels, bold, color, {x, at.y - size.y * 0.5f});
+    // A soft dark shadow keeps light text readable on light floors.
+    const float shadow = std::max(1.0f, static_cast<float>(pixels) / 14.0f);
+    const Color shade{0.08f, 0.06f, 0.14f, color.a * 0.55f};
+    painter.Text(text, pixels, bold, shade, {x + shadow, at.y - size.y * 0.5f + shadow}, wrapWidth,
+                 alignment);
+    painter.Text(text, pixels, bold, color, {x, at.y - size.y * 0.5f}, wrapWidth, alignment);
 }
 
 // ------------------------------------------------------------------------------- ParticleBurst

@@ -388,6 +388,27 @@ TEST_F(RenderTest, WorldTextIsDrawnCentredOnItsObject) {
     EXPECT_TRUE(IsBackground(5, 50));
 }
 
+TEST_F(RenderTest, WorldTextWiderThanTheScreenBreaksIntoLinesThatFit) {
+    auto* label = world().CreateObject("Hint")->AddComponent<TextMesh>();
+    label->text = "Hold your finger on the ground to walk there";
+    label->characterSize = 1;  // ten pixels a line: one line would be far wider than the screen
+    label->color = {1, 1, 1, 1};
+    Step();
+    auto litInColumns = [&](int x0, int x1, int y0, int y1) {
+        int lit = 0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                lit += IsBackground(x, y) ? 0 : 1;
+            }
+        }
+        return lit;
+    };
+    EXPECT_EQ(litInColumns(0, 3, 0, 100), 0) << "nothing runs off the left edge";
+    EXPECT_EQ(litInColumns(97, 100, 0, 100), 0) << "nothing runs off the right edge";
+    EXPECT_GT(litInColumns(0, 100, 0, 42), 0) << "lines above the middle";
+    EXPECT_GT(litInColumns(0, 100, 58, 100), 0) << "and below it";
+}
+
 TEST_F(RenderTest, ScreenshotSavesTheDrawnFrame) {
     Square({0, 0, 0}, 1, {0, 1, 0, 1});
     Step();
