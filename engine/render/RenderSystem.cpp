@@ -80,10 +80,16 @@ std::unordered_map<std::string, SpriteMeta> ReadManifest() {
 }
 
 std::string FindFont(bool bold) {
-    std::string setting = Settings::Current().GetString(bold ? "render.fontBold" : "render.font");
+    const char* key = bold ? "render.fontBold" : "render.font";
+    std::string setting = Settings::Current().GetString(key);
     std::vector<std::string> candidates;
     if (!setting.empty()) {
-        candidates.push_back(setting);
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(setting, ec)) {
+            return setting;
+        }
+        log::Error("[Render] the font " + setting + " (setting " + key +
+                   ") is not a file; using DejaVu Sans instead");
     }
     const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
     for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",

@@ -41,6 +41,7 @@ Panel* PanelStack::FindOrLoad(const std::string& name, const Pick& pick) {
     if (prefab == nullptr) {
         engine::log::Error("[Menu] Can't find prefab at path Resources/" + PrefabResourcesPath +
                            name + "/" + name);
+        OnPanelMissing(name, path);
         return nullptr;
     }
     GameObject* copy = engine::Instantiate(*prefab, &transform());
@@ -50,6 +51,7 @@ Panel* PanelStack::FindOrLoad(const std::string& name, const Pick& pick) {
     } else {
         engine::Destroy(copy);  // a template without the screen is of no use
         engine::log::Error("[Menu] " + name + " is not assign");
+        OnPanelMissing(name, path);
     }
     return panel;
 }

@@ -67,6 +67,9 @@ class PanelStack : public engine::Component {
     void HidePanel(const std::string& name);
     // Registers the manager of class key `managerKey` in its world.
     void AwakeManager(const std::type_info& managerKey);
+    // Called after the "[Menu]" error of a screen whose template at `path` is missing or holds
+    // no screen of class `name`; the stack shows nothing for it, a manager may show a stand-in.
+    virtual void OnPanelMissing(const std::string& /*name*/, const std::string& /*path*/) {}
 
   private:
     void DropDestroyed();

@@ -31,9 +31,17 @@ void AddGameScenes(engine::World& world) {
 
 void BuildBootScene(engine::World& world) {
     world.GetSystem<engine::UiSystem>();  // registers the widgets the layout uses
-    if (InstantiateResource("Prefabs/UI/Boot/Loadingsplash") == nullptr) {
-        // Without its layout the boot scene still moves on to the game.
-        engine::log::Error("[Menu] the boot screen is missing; going straight to the game");
+    static constexpr const char* kLayout = "Prefabs/UI/Boot/Loadingsplash";
+    // Without its layout the boot scene still moves on to the game. A missing file gets one
+    // line here; a broken one has had its line, naming the problem, from the loader.
+    if (!std::filesystem::exists(engine::Resources::Root() / (std::string(kLayout) + ".json"))) {
+        engine::log::Error(std::string("[Menu] the boot screen layout ") + kLayout +
+                           " is missing; going straight to the game");
+        world.LoadScene(kGameSceneName);
+        return;
+    }
+    if (InstantiateResource(kLayout) == nullptr) {
+        engine::log::Info("[Menu] no boot screen; going straight to the game");
         world.LoadScene(kGameSceneName);
     }
 }

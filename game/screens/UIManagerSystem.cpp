@@ -87,6 +87,45 @@ void UIManagerSystem::ShowToast(const std::string& message) {
     }
 }
 
+void UIManagerSystem::OnPanelMissing(const std::string& name, const std::string& path) {
+    // The strips live on a canvas of their own, drawn after the screens' canvas.
+    static constexpr const char* kHolderName = "Missing screen layouts";
+    engine::World& world = *gameObject().world();
+    engine::GameObject* holder = world.Find(kHolderName);
+    if (holder == nullptr) {
+        holder = world.CreateObject(kHolderName);
+        holder->AddComponent<engine::RectTransform>()->SetFill();
+        holder->AddComponent<engine::Canvas>()->sortingOrder = 1000;
+    }
+    int strips = 0;
+    for (engine::Transform* child : holder->transform().children()) {
+        if (child->gameObject().name() == name) {
+            return;  // named already
+        }
+        ++strips;
+    }
+    engine::GameObject* strip = world.CreateObject(name, &holder->transform());
+    auto* rect = strip->AddComponent<engine::RectTransform>();
+    rect->anchorMin = {0, 1};
+    rect->anchorMax = {1, 1};
+    rect->pivot = {0.5f, 1};
+    rect->sizeDelta = {-60, 130};
+    rect->anchoredPosition = {0, -30 - 145.0f * static_cast<float>(strips)};
+    auto* image = strip->AddComponent<engine::Image>();
+    image->color = {0.55f, 0.1f, 0.45f, 0.92f};
+    image->raycastTarget = false;
+    engine::GameObject* label = world.CreateObject("Message", &strip->transform());
+    auto* labelRect = label->AddComponent<engine::RectTransform>();
+    labelRect->SetFill();
+    labelRect->sizeDelta = {-40, -16};
+    auto* text = label->AddComponent<engine::Text>();
+    text->text = "Missing screen layout: " + path;
+    text->bold = true;
+    text->bestFit = true;
+    text->maxSize = 44;
+    text->minSize = 16;
+}
+
 VANTREL_REGISTER_COMPONENT(UIManagerSystem, [](engine::TypeBuilder<UIManagerSystem>& t) {
     t.Field<std::string>("PrefabResourcesPath", &UIManagerSystem::PrefabResourcesPath);
 });

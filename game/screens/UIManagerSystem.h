@@ -36,6 +36,12 @@ class UIManagerSystem : public UIPanels<UIManagerSystem> {
     void Start() override;
     void OnDestroy() override;
 
+  protected:
+    // A strip across the top of the screen naming the missing screen layout, once per screen,
+    // above every screen and letting taps through: the cause shows on the screen, not only in
+    // the log.
+    void OnPanelMissing(const std::string& name, const std::string& path) override;
+
   private:
     void StartNewGame(EventKey::StartNewGame data);
     void FisnishLevel(EventKey::EndGame result);

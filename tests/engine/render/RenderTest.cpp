@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/log/Log.h"
 #include "engine/render/Render.h"
+#include "engine/settings/Settings.h"
 #include "tests/support/WorldFixture.h"
 
 namespace engine {
@@ -356,6 +358,34 @@ TEST_F(RenderTest, MissingSpriteLogsOnceAndDrawsAPlaceholder) {
     EXPECT_TRUE(s->isPlaceholder);
     EXPECT_EQ(render().LoadSprite("Sprites/../../etc/passwd")->isPlaceholder, true)
         << "paths leaving the resource folder are refused";
+}
+
+TEST_F(RenderTest, AFontSettingNamingNoFileLogsItOnceAndTextsStillShow) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("vantrel-font-" + std::to_string(getpid()) + ".json");
+    std::ofstream(file) << R"({ "render": { "font": "/no/such/Font.ttf" } })";
+    SettingsResult loaded = Settings::Load({file.string(), {}, {}});
+    std::filesystem::remove(file);
+    ASSERT_TRUE(loaded) << loaded.error;
+    const Settings saved = Settings::Current();
+    Settings::SetCurrent(*loaded.settings);
+    LogCapture capture;
+    // This test's system has drawn no text yet: it reads the setting on its first one.
+    auto* label = world().CreateObject("Label")->AddComponent<TextMesh>();
+    label->text = "Hi";
+    label->characterSize = 2;
+    label->bold = false;
+    label->color = {1, 1, 1, 1};
+    Step(3);
+    int lit = 0;
+    for (int x = 30; x < 70; ++x) {
+        lit += IsBackground(x, 50) ? 0 : 1;
+    }
+    EXPECT_GT(lit, 2) << "the text is drawn with the font found instead";
+    Settings::SetCurrent(saved);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "/no/such/Font.ttf"));
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "render.font"));
 }
 
 TEST_F(RenderTest, ParticleBurstFliesOutAndFades) {

@@ -1,10 +1,16 @@
 // The boot scene: the loading bar and the move to the game scene.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/core/Resources.h"
+#include "engine/log/Log.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
 #include "game/screens/Boot.h"
+#include "game/screens/Scenes.h"
 #include "tests/support/WorldFixture.h"
 
 namespace game::testing {
@@ -60,6 +66,37 @@ TEST_F(BootTest, TheSplashMovesOnAfterOneSecond) {
     EXPECT_EQ(world().activeSceneName(), "Splash");
     StepSeconds(0.1);
     EXPECT_EQ(world().activeSceneName(), "GameScene");
+}
+
+TEST_F(BootTest, AMissingOrBrokenBootLayoutLogsOneErrorAndGoesStraightToTheGame) {
+    const auto root =
+        std::filesystem::temp_directory_path() / ("vantrel-boot-" + std::to_string(::getpid()));
+    struct Case {
+        const char* content;  // nullptr: no file at all
+        const char* named;    // what the one error line must name
+    };
+    const Case cases[] = {{nullptr, "Prefabs/UI/Boot/Loadingsplash"},
+                          {"{ \"name\": ", "Loadingsplash.json"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content != nullptr ? "broken" : "missing");
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "Prefabs/UI/Boot");
+        if (c.content != nullptr) {
+            std::ofstream(root / "Prefabs/UI/Boot/Loadingsplash.json") << c.content;
+        }
+        engine::Resources::UnloadAll();
+        engine::Resources::SetRoot(root);
+        world().AddScene(kBootSceneName, BuildBootScene);
+        engine::LogCapture logs;
+        world().LoadSceneNow(kBootSceneName);
+        Step();
+        EXPECT_EQ(world().activeSceneName(), "GameScene");
+        EXPECT_EQ(logs.Count(engine::LogLevel::Error), 1);
+        EXPECT_TRUE(logs.Contains(engine::LogLevel::Error, c.named));
+    }
+    engine::Resources::UnloadAll();
+    engine::Resources::SetRoot(std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" / "Resources");
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace

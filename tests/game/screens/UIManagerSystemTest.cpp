@@ -101,5 +101,44 @@ TEST_F(UIManagerSystemTest, AMissingScreenLogsOneMenuErrorAndTheGameGoesOn) {
     std::filesystem::remove_all(root);
 }
 
+TEST_F(UIManagerSystemTest, AMissingScreenIsNamedOnTheScreenOnceWithoutTakingTaps) {
+    // Only a broken in-level layout: the home screen is missing and the in-level one unusable.
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("vantrel-screens-strip-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Prefabs/UI/Panels/IngamePanel");
+    std::ofstream(root / "Prefabs/UI/Panels/IngamePanel/IngamePanel.json") << "{ \"name\": ";
+    engine::Resources::SetRoot(root);
+    BuildScene();
+    StepSeconds(0.2);
+    manager().Show<HomePanel>({}, UIManagerSystem::ShowType::KeepCurrent);  // asked again
+    EventDispatcher::Instance()->Dispatch(EventKey::StartNewGame(2, false));
+    Step();
+
+    const engine::GameObject* holder = world().Find("Missing screen layouts");
+    ASSERT_NE(holder, nullptr) << "a missing screen shows a stand-in";
+    std::vector<std::string> named;
+    for (const engine::Transform* strip : holder->transform().children()) {
+        named.push_back(strip->gameObject().name());
+        const auto* text = strip->gameObject().GetComponentInChildren<engine::Text>();
+        ASSERT_NE(text, nullptr);
+        const std::string name = strip->gameObject().name();
+        EXPECT_NE(text->text.find("Prefabs/UI/Panels/" + name + "/" + name), std::string::npos)
+            << "the strip names the layout file: " << text->text;
+        EXPECT_TRUE(Shown(&strip->gameObject()));
+        ui().Layout();
+        const engine::Vec2 middle =
+            strip->gameObject().GetComponent<engine::RectTransform>()->ScreenCentre();
+        EXPECT_EQ(ui().HitTest(middle), nullptr) << "taps go through the strip";
+    }
+    EXPECT_EQ(named, (Strings{"HomePanel", "IngamePanel"})) << "one strip per missing screen";
+    EXPECT_GT(holder->GetComponent<engine::Canvas>()->sortingOrder,
+              manager().GetComponent<engine::Canvas>()->sortingOrder)
+        << "drawn above every screen";
+
+    engine::Resources::UnloadAll();
+    engine::Resources::SetRoot(std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" / "Resources");
+    std::filesystem::remove_all(root);
+}
+
 }  // namespace
 }  // namespace game::testing
