@@ -1,4 +1,5 @@
-# Runs the game headless for one frame in a scratch folder and checks how start-up went.
+# Runs the game headless for one frame (or, for the cold start, in a window of SDL's dummy
+# driver up to its home screen) in a scratch folder and checks how start-up went.
 #   cmake -DAPP=<game> -DWORK=<scratch folder> -DCASE=<case> -P StartupCheck.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -16,8 +17,13 @@ elseif(CASE STREQUAL "prefspath")
     list(APPEND env VANTREL_SETTINGS=${WORK}/override.json)
 endif()
 
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${APP} --headless --frames 1
-                RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_VARIABLE out)
+set(args --headless --frames 1)
+if(CASE STREQUAL "coldstart")
+    # The window path of a player's start, through the boot scene to the home screen.
+    set(args --cold-start)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${APP} ${args}
+                RESULT_VARIABLE result ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 60)
 
 if(CASE STREQUAL "malformed" OR CASE STREQUAL "wrongtype")
     if(result EQUAL 0)
@@ -55,6 +61,18 @@ elseif(CASE STREQUAL "prefspath")
     endif()
     if(NOT EXISTS ${WORK}/elsewhere/p.sqlite OR EXISTS ${WORK}/data/vantrel/prefs.sqlite)
         message(FATAL_ERROR "game.prefsPath was not used for the saved-data file:\n${err}")
+    endif()
+elseif(CASE STREQUAL "coldstart")
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "the cold start failed (${result}):\n${out}\n${err}")
+    endif()
+    string(FIND "${out}" "cold start: home screen presented" reached)
+    if(reached EQUAL -1)
+        message(FATAL_ERROR "the cold start did not report the home screen:\n${out}\n${err}")
+    endif()
+    string(FIND "${err}" "[error]" failed)
+    if(NOT failed EQUAL -1)
+        message(FATAL_ERROR "the start logged an error:\n${err}")
     endif()
 else()
     message(FATAL_ERROR "unknown case ${CASE}")
