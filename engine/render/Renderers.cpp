@@ -288,9 +288,11 @@ void TextMesh::Draw(Painter& painter, const Camera& camera) {
     }
     Vec2 at = ToScreen(camera, {0, 0, 0});
     float x = alignment == 0 ? at.x : alignment == 2 ? at.x - size.x : at.x - size.x * 0.5f;
-    // A soft dark shadow keeps light text readable on light floors.
+    // A soft shadow of the opposite brightness keeps the text readable on any floor.
     const float shadow = std::max(1.0f, static_cast<float>(pixels) / 14.0f);
-    const Color shade{0.08f, 0.06f, 0.14f, color.a * 0.55f};
+    const bool light = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b > 0.5f;
+    const Color shade = light ? Color{0.08f, 0.06f, 0.14f, color.a * 0.55f}
+                              : Color{1.0f, 1.0f, 1.0f, color.a * 0.45f};
     painter.Text(text, pixels, bold, shade, {x + shadow, at.y - size.y * 0.5f + shadow}, wrapWidth,
                  alignment);
     painter.Text(text, pixels, bold, color, {x, at.y - size.y * 0.5f}, wrapWidth, alignment);
