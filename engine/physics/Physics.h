@@ -212,7 +212,10 @@ class PhysicsWorld {
     std::vector<RayHit> RayCastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                    const QueryFilter& filter = {}) const;
     // Many rays from one point (a vision cone): `out[i]` receives the hit of `directions[i]`,
-    // the same hit RayCast gives, computed by walking only the colliders near the origin.
+    // the same hit RayCast gives (a ray with no direction gets an empty FanHit), for a
+    // fraction of the cost of one RayCast per ray. Only min(directions, out) rays are cast.
+    // The world keeps working memory and its static colliders' footprints between fans, so
+    // fans on one world are cast from one thread at a time.
     void RayFan(glm::vec3 origin, std::span<const glm::vec2> directions, float maxDistance,
                 const QueryFilter& filter, std::span<FanHit> out) const;
 

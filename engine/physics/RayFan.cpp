@@ -68,7 +68,8 @@ struct FanCandidate {
     float nearestFraction;   // the same as a fraction of the ray's length
     std::uint32_t collider;  // slot
     ColliderId id;
-    int count;  // polygon edges; 0 for a circle
+    int count;   // polygon edges; 0 for a circle
+    bool isBox;  // a polygon whose edge normals are -y, +x, +y, -x in its own frame
     // Polygon: the body's transform and the origin in the shape's frame.
     // Circle: start is the origin minus the circle's centre.
     b2Transform xf;
@@ -212,6 +213,9 @@ bool PreparePolygon(const FanScratch& scratch, const b2PolygonShape& polygon, b2
                     FanCandidate* c) {
     c->count = polygon.m_count;
     c->start = b2MulT(c->xf.q, origin - c->xf.p);
+    const b2Vec2* n = polygon.m_normals;
+    c->isBox = polygon.m_count == 4 && n[0] == b2Vec2(0, -1) && n[1] == b2Vec2(1, 0) &&
+               n[2] == b2Vec2(0, 1) && n[3] == b2Vec2(-1, 0);
     float outside = 0.0f;  // [m] beyond the farthest edge line the origin lies outside of
     for (int i = 0; i < polygon.m_count; ++i) {
         c->normals[i] = polygon.m_normals[i];
@@ -298,17 +302,16 @@ bool CircleHit(const FanCandidate& c, const FanRay& ray, float* fraction) {
     return false;
 }
 
-// b2PolygonShape::RayCast for a ray from the fan's origin, clipped at ray.best. A ray that
-// starts inside (or on the outline and points inwards) enters no edge and misses.
-bool PolygonHit(const FanCandidate& c, const FanRay& ray, float* fraction) {
-    const b2Vec2 end = b2MulT(c.xf.q, ray.to - c.xf.p);
-    const b2Vec2 d = end - c.start;
+// b2PolygonShape::RayCast for a ray from the fan's origin, clipped at ray.best, given each
+// edge's normal . d. A ray that starts inside (or on the outline and points inwards) enters
+// no edge and misses.
+bool EdgesHit(const FanCandidate& c, const float* denominators, float best, float* fraction) {
     float lower = 0.0f;
-    float upper = ray.best;
+    float upper = best;
     int index = -1;
     for (int i = 0; i < c.count; ++i) {
         const float numerator = c.numerators[i];
-        const float denominator = b2Dot(c.normals[i], d);
+        const float denominator = denominators[i];
         if (denominator == 0.0f) {
             if (numerator < 0.0f) {
                 return false;  // parallel to the edge and outside it
@@ -328,6 +331,25 @@ bool PolygonHit(const FanCandidate& c, const FanRay& ray, float* fraction) {
     }
     *fraction = lower;
     return true;
+}
+
+bool PolygonHit(const FanCandidate& c, const FanRay& ray, float* fraction) {
+    const b2Vec2 end = b2MulT(c.xf.q, ray.to - c.xf.p);
+    const b2Vec2 d = end - c.start;
+    float denominators[b2_maxPolygonVertices];
+    if (c.isBox) {
+        // The dot products with the axis normals, exactly as Box2D's would come out (a
+        // zero term changes nothing but the sign of a zero, which no test below sees).
+        denominators[0] = -d.y;
+        denominators[1] = d.x;
+        denominators[2] = d.y;
+        denominators[3] = -d.x;
+    } else {
+        for (int i = 0; i < c.count; ++i) {
+            denominators[i] = b2Dot(c.normals[i], d);
+        }
+    }
+    return EdgesHit(c, denominators, ray.best, fraction);
 }
 
 }  // namespace
