@@ -87,6 +87,11 @@ class RenderTexture {
     // The first and one-past-last column of row y whose red channel is not zero (equal when
     // the whole row is zero).
     std::pair<int, int> LitColumns(int y) const;
+    // The bytes of row y (`channels` a pixel); valid until the texture is released.
+    const std::uint8_t* Row(int y) const {
+        return bytes.data() +
+               static_cast<size_t>(y) * static_cast<size_t>(def.width * def.channels);
+    }
     std::int64_t framesDrawn() const { return drawCount; }
 
   private:

@@ -555,7 +555,9 @@ void RenderSystem::DrawIntoTexture(Camera& camera, RenderTexture& texture) {
         int first = w;
         int last = 0;
         for (int x = 0; x < w; ++x) {
-            std::uint32_t p = raster::Unpremultiplied(row[x]);
+            // Mask cameras clear to an opaque colour: straight and premultiplied agree there.
+            std::uint32_t p =
+                (row[x] >> 24) == 255 ? (row[x] << 8) | 0xffu : raster::Unpremultiplied(row[x]);
             std::uint8_t red = static_cast<std::uint8_t>(p >> 24);
             if (channels == 1) {
                 out[x] = red;

@@ -389,12 +389,13 @@ void ViewMask::DrawMasked(Painter& painter, const Camera& camera, const RenderTe
     const int maskW = mask.width();
     const int maskH = mask.height();
     auto screenX = [&](float texelX) { return (texelX - origin.x) / step.x - 0.5f; };
-    auto fogAt = [&](float m) {
-        // The dark layer scaled by how unlit the mask is (premultiplied, so every channel).
-        auto keep =
-            static_cast<std::uint32_t>(std::lround((1.0f - std::clamp(m, 0.0f, 1.0f)) * 256));
-        std::uint32_t rb = (((dark & 0x00ff00ffu) * keep) >> 8) & 0x00ff00ffu;
-        std::uint32_t ag = (((dark >> 8) & 0x00ff00ffu) * keep) & 0xff00ff00u;
+    auto fogAt = [dark](std::uint32_t unlit) {
+        // The dark layer scaled by how unlit the mask is, unlit in [0, 255] (premultiplied,
+        // so every channel), rounded exactly.
+        std::uint32_t rb = (dark & 0x00ff00ffu) * unlit + 0x00800080u;
+        std::uint32_t ag = ((dark >> 8) & 0x00ff00ffu) * unlit + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
         return rb | ag;
     };
     std::vector<Vec4> solid;
@@ -431,12 +432,25 @@ void ViewMask::DrawMasked(Painter& painter, const Camera& camera, const RenderTe
                            x0, clip.x1);
         solid.push_back({static_cast<float>(clip.x0), row, static_cast<float>(x0 - clip.x0), 0});
         solid.push_back({static_cast<float>(x1), row, static_cast<float>(clip.x1 - x1), 0});
+        // Bilinear in fixed point: weights of the lower row and the right column in [0, 256].
+        float sy = std::clamp(ty - 0.5f, 0.0f, static_cast<float>(maskH - 1));
+        int y0 = static_cast<int>(sy);
+        const std::uint8_t* upper = mask.Row(y0);
+        const std::uint8_t* lower = mask.Row(std::min(y0 + 1, maskH - 1));
+        const auto wy = static_cast<std::uint32_t>((sy - static_cast<float>(y0)) * 256.0f);
+        const int stride = mask.channels();
         std::uint32_t* pixels = target.Row(y);
         for (int x = x0; x < x1; ++x) {
             float tx = origin.x + (static_cast<float>(x) + 0.5f) * step.x;
-            std::uint32_t p = fogAt(mask.Sample({tx, ty}));
-            if ((p >> 24) != 0) {
-                pixels[x] = raster::Over(p, pixels[x]);
+            float sx = std::clamp(tx - 0.5f, 0.0f, static_cast<float>(maskW - 1));
+            int i0 = static_cast<int>(sx);
+            int i1 = std::min(i0 + 1, maskW - 1);
+            const auto wx = static_cast<std::uint32_t>((sx - static_cast<float>(i0)) * 256.0f);
+            std::uint32_t top = upper[i0 * stride] * (256 - wx) + upper[i1 * stride] * wx;
+            std::uint32_t bottom = lower[i0 * stride] * (256 - wx) + lower[i1 * stride] * wx;
+            std::uint32_t lit = (top * (256 - wy) + bottom * wy + 32768) >> 16;  // [0, 255]
+            if (lit < 255) {
+                pixels[x] = raster::Over(fogAt(255 - lit), pixels[x]);
             }
         }
     }
