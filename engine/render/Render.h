@@ -198,9 +198,12 @@ class RenderSystem final : public WorldSystem {
     void Unregister(Camera* camera);
 
     // Render textures, owned by the system: valid until released or the system ends.
-    // Releasing one takes it off every camera and global name that used it.
+    // Releasing one takes it off every camera and global name that used it (a camera that is
+    // off at the time drops it when it is enabled again).
     RenderTexture* CreateRenderTexture(const RenderTextureDef& def);
     void ReleaseRenderTexture(RenderTexture* texture);
+    // Whether `texture` is one of this system's textures and not released.
+    bool IsRenderTexture(const RenderTexture* texture) const;
     // Textures published by name for all drawing to read ("_ViewMask"); null unpublishes.
     void SetGlobalTexture(const std::string& name, RenderTexture* texture);
     RenderTexture* GlobalTexture(const std::string& name) const;

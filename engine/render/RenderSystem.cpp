@@ -458,9 +458,18 @@ void RenderSystem::Unregister(Renderer* r) {
 }
 
 void RenderSystem::Register(Camera* c) {
+    if (!IsRenderTexture(c->targetTexture)) {
+        c->targetTexture = nullptr;  // released while the camera was off
+    }
     if (std::find(cameras.begin(), cameras.end(), c) == cameras.end()) {
         cameras.push_back(c);
     }
+}
+
+bool RenderSystem::IsRenderTexture(const RenderTexture* texture) const {
+    return texture != nullptr &&
+           std::any_of(renderTextures.begin(), renderTextures.end(),
+                       [texture](const auto& t) { return t.get() == texture; });
 }
 
 void RenderSystem::Unregister(Camera* c) {

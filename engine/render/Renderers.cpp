@@ -32,11 +32,11 @@ Color Multiply(const Color& a, const Color& b) {
 // ------------------------------------------------------------------------------- Camera
 
 Vec2 Camera::ScreenSize() const {
-    if (targetTexture != nullptr) {
+    RenderSystem* s = SystemOf(*this);
+    if (targetTexture != nullptr && s != nullptr && s->IsRenderTexture(targetTexture)) {
         return {static_cast<float>(targetTexture->width()),
                 static_cast<float>(targetTexture->height())};
     }
-    RenderSystem* s = SystemOf(*this);
     return s != nullptr ? s->ScreenSize() : Vec2(540, 960);
 }
 

@@ -206,6 +206,16 @@ TEST_F(RenderTest, CameraWithATargetTextureDrawsItsLayersIntoTheTextureOnly) {
     render().ReleaseRenderTexture(mask);
     EXPECT_EQ(render().GlobalTexture("_Mask"), nullptr) << "released textures are unpublished";
     EXPECT_EQ(eye->targetTexture, nullptr);
+
+    // Released while its camera is off: the camera forgets it when it comes back.
+    RenderTexture* second = render().CreateRenderTexture({"Second", 20, 20, 4});
+    eye->SetTargetTexture(second);
+    eye->SetEnabled(false);
+    render().ReleaseRenderTexture(second);
+    EXPECT_EQ(eye->ScreenSize(), render().ScreenSize()) << "no longer the texture's size";
+    eye->SetEnabled(true);
+    EXPECT_EQ(eye->targetTexture, nullptr);
+    Step();
 }
 
 TEST_F(RenderTest, SoftLightIsFullInsideItsRadiusAndFadesAcrossItsSoftness) {
