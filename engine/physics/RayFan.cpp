@@ -2,10 +2,11 @@
 // them, with the hits plain RayCast gives.
 //
 // Plain ray casts walk Box2D's tree once per ray. The fan instead gathers the footprints
-// within reach once, sorts the rays by direction, and lets each footprint test only the
-// rays whose directions pass through its bounding circle, nearest footprint first. The test
-// of one ray against one fixture repeats Box2D's own arithmetic (same frame, same operation
-// order), so each ray's fraction is the one Box2D computes.
+// within reach once (static ones from a cache), sorts the rays by direction, and lets each
+// footprint test only the run of rays whose directions can meet it, nearest footprint
+// first. The test of one ray against one fixture repeats Box2D's own arithmetic (same frame,
+// same operation order), so each ray's fraction is the one Box2D computes; only which of two
+// colliders entered at exactly the same fraction is reported may differ.
 #include "engine/physics/detail/WorldImpl.h"
 
 #include <algorithm>
