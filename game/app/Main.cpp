@@ -45,6 +45,8 @@ struct Options {
     std::string screenshot;  // --screenshot FILE.png: save a picture mid-play and quit
     bool screens = false;    // with --screenshot DIR: pictures of the screens into DIR instead
     bool window = false;     // with --screens: drawn in a real window rather than offscreen
+    int width = 540;         // --size WxH: the screen of --screens [px]
+    int height = 960;
     // --cold-start: open the window, boot as usual with the authored waits passed in long
     // frames, report on stdout when the home screen's first frame is presented, and quit.
     bool coldStart = false;
@@ -63,6 +65,16 @@ Options ParseOptions(int argc, char** argv) {
             options.screenshot = argv[++i];
         } else if (std::strcmp(argv[i], "--screens") == 0) {
             options.screens = true;
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            int w = 0;
+            int h = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 4096 &&
+                h <= 4096) {
+                options.width = w;
+                options.height = h;
+            } else {
+                std::fprintf(stderr, "vantrel: --size wants WIDTHxHEIGHT, such as 540x1200\n");
+            }
         } else if (std::strcmp(argv[i], "--window") == 0) {
             options.window = true;
         } else if (std::strcmp(argv[i], "--cold-start") == 0) {
@@ -233,7 +245,7 @@ int main(int argc, char** argv) {
     }
     if (options.screens && !options.screenshot.empty()) {
         return game::CaptureScreens(
-            options.screenshot, 540, 960,
+            options.screenshot, options.width, options.height,
             options.window ? engine::RenderBackend::Window : engine::RenderBackend::Offscreen);
     }
     if (!options.screenshot.empty()) {
