@@ -19,6 +19,8 @@ namespace game {
 
 namespace {
 
+constexpr int kFogLevel = 8;  // the first level in the dark
+
 class Shooter {
   public:
     Shooter(engine::World& world, engine::VirtualClock& clock, std::filesystem::path folder)
@@ -101,6 +103,14 @@ int CaptureScreens(const std::string& folderName, int width, int height,
         shooter.Run(1.5);  // and the notice
         home->Hide({});
     }
+    // A fog level: the power cut, then the button that brings the light back.
+    controller->SpawnLevel(kFogLevel - 1);
+    shooter.Run(1.5);
+    ok = shooter.Save("ingame_fog.png") && ok;
+    shooter.Run(7.0);
+    ok = shooter.Save("ingame_fog_button.png") && ok;
+
+    controller->Clear();
     controller->SpawnLevel(0);
     shooter.Run(1.0);
     ok = shooter.Save("ingame.png") && ok;
