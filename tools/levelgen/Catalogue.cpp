@@ -74,6 +74,9 @@ std::vector<LevelRecipe> Build() {
             s.guards = 0;
             s.bonus = 6 + (n - 11) / 10;
             s.keys = 1;
+            if (n == 11) {
+                s.sign = "Bonus guards never shoot: catch them!";
+            }
             levels.push_back(s);
             continue;
         }
@@ -86,6 +89,16 @@ std::vector<LevelRecipe> Build() {
         // Late levels ask for all but one of their guards.
         const int total = s.guards + s.shielded;
         s.enemyCondition = n > 30 ? total - 1 : total;
+        // The first level of each new thing says how to deal with it.
+        if (n == 4) {
+            s.sign = "Keys: three open the prize box";
+        } else if (n == 8) {
+            s.sign = "Lights out? Tap FIX LIGHT";
+        } else if (n == 9) {
+            s.sign = "A shield guards the front: strike from behind";
+        } else if (n == 32) {
+            s.sign = "One guard may now be left standing";
+        }
         levels.push_back(s);
     }
     for (LevelRecipe& s : levels) {

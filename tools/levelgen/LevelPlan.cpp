@@ -551,6 +551,35 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
             plan.overlayAt.push_back(plan.player);
         }
     }
+    if (!recipe.sign.empty()) {
+        // Above the start and near the middle, clear of walls. The lines run down from the
+        // first one, 0.6 m apart, each about 0.26 m per letter wide.
+        const std::vector<std::string> lines = HintLines(recipe.sign, 18);
+        std::size_t longest = 0;
+        for (const std::string& l : lines) {
+            longest = std::max(longest, l.size());
+        }
+        const glm::vec2 size(0.26f * static_cast<float>(longest) + 0.4f,
+                             0.6f * static_cast<float>(lines.size()) + 0.2f);
+        for (const float x : {0.0f, -1.5f, 1.5f}) {
+            for (float up = 1.8f; up < 9.0f && !plan.sign; up += 0.4f) {
+                const glm::vec2 first(x, plan.player.y + up);
+                const glm::vec2 center =
+                    first - glm::vec2(0.0f, 0.3f * static_cast<float>(lines.size() - 1));
+                const bool clear =
+                    std::none_of(plan.blocks.begin(), plan.blocks.end(), [&](const Block& b) {
+                        return glm::all(
+                            glm::lessThan(glm::abs(b.center - center), 0.5f * (b.size + size)));
+                    });
+                if (clear && !plan.sign) {
+                    plan.sign = first;
+                }
+            }
+        }
+        if (!plan.sign) {
+            plan.shortfalls.push_back("the sign found no clear floor by the start");
+        }
+    }
     if (recipe.fog) {
         // The light switch hangs near the start, so that the fog can be cleared at once.
         plan.lightSwitch = nearestClear({b.HalfW() - 2.5f, plan.player.y + 1.0f});

@@ -57,6 +57,8 @@ struct LevelRecipe {
     // The hints shown one at a time on a tutorial level; empty on other levels.
     std::vector<std::string> overlays;
     bool stepZone = false;  // a tutorial zone between the start and the first guard
+    // Painted on the floor by the start of a level that brings something new; empty: none.
+    std::string sign;
 };
 
 struct LevelPlan {
@@ -69,6 +71,7 @@ struct LevelPlan {
     std::vector<StepZone> steps;
     std::vector<glm::vec2> overlayAt;      // where each tutorial overlay stands
     std::optional<glm::vec2> lightSwitch;  // fog levels: the switch the fog is cleared with
+    std::optional<glm::vec2> sign;         // where the recipe's sign starts (its first line)
     int enemyCondition = 1;
     // Empty when every guard and key of the recipe found a fair place; otherwise what is
     // missing (the draw is then rejected).

@@ -164,6 +164,23 @@ int WallOf(Layout layout) {
     return 0;
 }
 
+// A text in lines on the ground, the first line at the object's position, the next ones below.
+Json TextLines(const std::string& text) {
+    Json lines = Json::array();
+    const std::vector<std::string> broken = HintLines(text, kHintWidth);
+    for (std::size_t k = 0; k < broken.size(); ++k) {
+        lines.push_back(
+            {{"name", "Line_" + std::to_string(k)},
+             {"transform", {{"position", Vec(0, 0, -kHintLineGap * static_cast<float>(k))}}},
+             {"components", Json::array({{{"type", "TextMesh"},
+                                          {"text", broken[k]},
+                                          {"characterSize", kHintSize},
+                                          {"color", Json::array({0.16, 0.13, 0.27, 1})},
+                                          {"order", 51}}})}});
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::vector<std::string> HintLines(const std::string& text, std::size_t width) {
@@ -282,25 +299,19 @@ std::string ToTemplateJson(const LevelPlan& plan) {
         children.push_back(light);
     }
 
+    if (plan.sign) {
+        children.push_back({{"name", "Sign"},
+                            {"transform", {{"position", Vec(plan.sign->x, 0, plan.sign->y)}}},
+                            {"children", TextLines(recipe.sign)}});
+    }
+
     if (tutorial || !plan.steps.empty() || !points.empty()) {
         Json tut = Json::array();
         for (std::size_t i = 0; i < recipe.overlays.size(); ++i) {
             // An overlay points at where to go next and says what to do; the first one is
             // shown by the level a moment after it starts, the others one step at a time.
             const glm::vec2 at = i < plan.overlayAt.size() ? plan.overlayAt[i] : plan.player;
-            Json lines = Json::array();
-            const std::vector<std::string> text = HintLines(recipe.overlays[i], kHintWidth);
-            for (std::size_t k = 0; k < text.size(); ++k) {
-                lines.push_back(
-                    {{"name", "Line_" + std::to_string(k)},
-                     {"transform",
-                      {{"position", Vec(0, 0, -kHintLineGap * static_cast<float>(k))}}},
-                     {"components", Json::array({{{"type", "TextMesh"},
-                                                  {"text", text[k]},
-                                                  {"characterSize", kHintSize},
-                                                  {"color", Json::array({0.16, 0.13, 0.27, 1})},
-                                                  {"order", 51}}})}});
-            }
+            const Json lines = TextLines(recipe.overlays[i]);
             // The hint stands below the hand, on the character's side where the floor is open,
             // and near the middle of the map, where the camera shows it whole.
             const float hintX = std::clamp(at.x, -kHintSpread, kHintSpread) - at.x;

@@ -49,8 +49,15 @@ TEST(LevelPlan, PlacesWhatTheRecipeAsksFor) {
     recipe.shielded = 1;
     recipe.keys = 2;
     recipe.enemyCondition = 4;
+    recipe.sign = "Mind the pillars on the way up";
     const levelgen::LevelPlan plan = levelgen::Generate(recipe);
-    EXPECT_TRUE(plan.shortfalls.empty()) << plan.shortfalls[0];
+    ASSERT_TRUE(plan.shortfalls.empty()) << plan.shortfalls[0];
+    // The sign stands by the start, in lines short enough for the screen.
+    ASSERT_TRUE(plan.sign.has_value());
+    EXPECT_LT(glm::distance(*plan.sign, plan.player), 9.0f);
+    const std::string json = levelgen::ToTemplateJson(plan);
+    EXPECT_NE(json.find("\"Mind the pillars\""), std::string::npos);
+    EXPECT_NE(json.find("\"on the way up\""), std::string::npos);
     EXPECT_EQ(Count(plan, levelgen::GuardKind::Regular), 4);
     EXPECT_EQ(Count(plan, levelgen::GuardKind::Shielded), 1);
     EXPECT_EQ(plan.keys.size(), 2u);
