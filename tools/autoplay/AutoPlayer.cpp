@@ -18,51 +18,63 @@
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Render.h"
+#include "engine/ui/Ui.h"
 #include "game/core/EventDispatcher.h"
 #include "game/data/SaveData.h"
 #include "game/level/Enemy.h"
 #include "game/level/FieldOfView.h"
-#include "game/level/FollowPlayer.h"
 #include "game/level/GameController.h"
 #include "game/level/LevelLayers.h"
 #include "game/level/Player.h"
+#include "game/screens/HomePanel.h"
+#include "game/screens/IngamePanel.h"
+#include "game/screens/Scenes.h"
+#include "game/screens/UIManagerSystem.h"
 #include "tools/autoplay/FloorGrid.h"
 
 namespace autoplay {
 
 namespace {
-
 constexpr double kFrame = 1.0 / 60.0;
-constexpr double kThink = 0.05;  // [s] between two looks at the screen
+constexpr int kScreenWidth = 540;  // a phone's portrait screen, in pixels
+constexpr int kScreenHeight = 960;
+constexpr double kBootTime = 10;  // [s] the loading screen may take to reach the home screen
+constexpr double kThink = 0.05;   // [s] between two looks at the screen
 
 constexpr float kWalkCell = 0.4f;  // [m] cells of the route search
 constexpr float kWallCell = 0.2f;  // [m] cells of the sight-line test
 
-// How the player judges a guard's sight: a little wider and longer than the cone drawn on the
-// floor, and where the guard will be and look a moment from now.
-constexpr float kSightReachMargin = 0.9f;   // [m] beyond the cone's radius
-constexpr float kSightAngleMargin = 12.0f;  // [deg] each side of the cone
+// How the player judges a guard's sight: wider and longer than the cone drawn on the floor,
+// and where the guard will be and look a moment from now.
+constexpr float kSightReachMargin = 1.5f;   // [m] beyond the cone's radius
+constexpr float kSightAngleMargin = 20.0f;  // [deg] each side of the cone
 constexpr float kBodyRadius = 0.45f;        // [m] the character's size as a guard sees it
-constexpr float kLookAhead[] = {0.0f, 0.3f, 0.6f, 0.9f};  // [s]
-constexpr float kMaxTurnAhead = 60.0f;                    // [deg] of predicted turning at most
+constexpr float kLookAheadMax = 0.9f;       // [s] looked ahead, in steps of 0.3 s
+constexpr float kMaxTurnAhead = 60.0f;      // [deg] of predicted turning at most
 
-constexpr float kSeenPenalty = 30.0f;   // route cost factor of a cell a guard sees
+constexpr float kSeenPenalty = 8.0f;    // route cost factor of a cell a guard sees
 constexpr float kReach = 2.1f;          // [m] from a guard, a walk there ends in a dash onto it
 constexpr float kTouch = 0.8f;          // [m] from a guard, the character touches it
 constexpr float kShieldKeepOff = 0.4f;  // [m] beyond a shield's rim, where a touch lands on it
 // Seen from a shielded guard, the directions more than this far from its front (cosine of
 // the angle) reach its body without crossing the shield it carries in front of it.
 constexpr float kShieldSideCosine = 0.17f;
-constexpr float kRushReach = 3.2f;      // [m] a guard this near that sees the character is rushed
-constexpr float kFleeClearance = 8.0f;  // [m] farther from every guard than this is far enough
-constexpr double kPatience = 4.0;       // [s] of waiting per cell of a guard's sight risked
-constexpr float kPointerReach = 4.0f;
-constexpr float kHearing = 12.0f;     // [m] guards this near an elimination come to look
-constexpr double kNoiseTime = 2.5;    // [s] they look around the spot this long after it
-constexpr float kNoiseSight = 4.0f;   // [m] what they see from there   // [m] the farthest the
-                                      // finger is put from the character
-constexpr float kBulletReach = 0.7f;  // [m] around a bullet's coming path
-constexpr float kBulletAhead = 0.4f;  // [s]
+constexpr float kShieldFront = 2.6f;  // [m] in front of a shielded guard, a walk dashes at it
+constexpr float kRushReach = 3.2f;    // [m] a guard this near that sees the character is rushed
+constexpr float kPace = 0.6f;         // [m] each way of the steps taken while waiting
+// Route cost [m] of attacking a guard with another one beside it (falling off to nothing at
+// kListenerReach): the others hear the elimination and come running.
+constexpr float kListenerCost = 3.0f;
+constexpr float kListenerReach = 10.0f;  // [m]
+constexpr float kFleeWeight = 2.0f;      // route cost [m] per metre of distance won
+constexpr float kFleeClearance = 8.0f;   // [m] farther from every guard is far enough
+constexpr double kPatience = 4.0;        // [s] of waiting per cell of sight risked
+constexpr float kPointerReach = 4.0f;    // [m] the farthest the finger is put
+constexpr float kHearing = 12.0f;        // [m] guards this near an elimination come
+constexpr double kNoiseTime = 2.5;       // [s] they look around the spot this long
+constexpr float kNoiseSight = 4.0f;      // [m] what they see from there
+constexpr float kBulletReach = 0.7f;     // [m] around a bullet's coming path
+constexpr float kBulletAhead = 0.4f;     // [s]
 
 enum class Kind { Tutorial, Regular, Shielded, Bonus };
 
@@ -106,29 +118,26 @@ float WrapDegrees(float a) {
     return a;
 }
 
+// The whole game, booted headless on a virtual clock up to its home screen, with the level to
+// play set as the one reached. Everything after that goes through the pointer.
 class Session {
   public:
-    Session() {
+    Session(int level, unsigned seed) {
         engine::Prefs::OpenInMemory();
         game::SaveData::ResetRunState();
+        game::SaveData::SetLevelUnlocked(level - 1);
         game::EventDispatcher::Instance()->Dispose();
-        engine::Random::Shared().Seed(2024);
+        engine::Random::Shared().Seed(seed);
         engine::Input::Reset();
-        engine::RegisterRenderTypes();
         auto owned = std::make_unique<engine::VirtualClock>();
         clock = owned.get();
         world = std::make_unique<engine::World>(std::move(owned));
-        world->GetSystem<engine::RenderSystem>();
-        engine::GameObject* eye = world->CreateObject("Main Camera");
-        eye->transform().SetPosition(engine::Vec3(0, 20, 0));
-        camera = eye->AddComponent<engine::Camera>();
-        camera->orthographicSize = 8;
-        eye->AddComponent<game::FollowPlayer>();
-        controller = game::GameController::Instance();
-        controller->levelsFolder = "Levels/";
+        world->GetSystem<engine::RenderSystem>().Init(
+            {engine::RenderBackend::Headless, kScreenWidth, kScreenHeight});
+        game::AddGameScenes(*world);
+        world->LoadSceneNow(game::kBootSceneName);
         game::EventDispatcher::Instance()->AddListener<game::EventKey::EndGame>(this,
                                                                                 &Session::OnEnd);
-        Frame();
     }
     ~Session() {
         game::EventDispatcher::Instance()->RemoveListener<game::EventKey::EndGame>(this,
@@ -140,9 +149,32 @@ class Session {
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
+    // Waits for the home screen and taps its play button; false when no level started.
+    bool StartLevel() {
+        game::HomePanel* home = nullptr;
+        for (double t = 0; t < kBootTime && home == nullptr; t += kFrame) {
+            Frame();
+            auto* manager = world->activeSceneName() == game::kGameSceneName
+                                ? world->FindObjectOfType<game::UIManagerSystem>()
+                                : nullptr;
+            home = manager != nullptr ? manager->GetPanel<game::HomePanel>() : nullptr;
+            if (home != nullptr && !home->gameObject().activeInHierarchy()) {
+                home = nullptr;
+            }
+        }
+        controller = game::GameController::Instance();
+        if (home == nullptr || controller == nullptr || !home->buttonPlay) {
+            return false;
+        }
+        controller->levelsFolder = "Levels/";
+        Tap(home->buttonPlay->gameObject());
+        camera = world->GetSystem<engine::RenderSystem>().MainCamera();
+        return controller->Level() != nullptr && camera != nullptr;
+    }
+
     // One frame; a held finger follows its spot on the ground as the camera moves.
     void Frame() {
-        if (held) {
+        if (held && camera != nullptr) {
             engine::Input::InjectPointerMove(camera->WorldToScreenPoint(heldAt));
         }
         clock->Advance(kFrame);
@@ -170,6 +202,29 @@ class Session {
             held = false;
         }
     }
+    // A short touch on a shown button of the screen.
+    bool Tap(const engine::GameObject& button) {
+        if (!button.activeInHierarchy()) {
+            return false;
+        }
+        const auto* rect = button.GetComponent<engine::RectTransform>();
+        if (rect == nullptr) {
+            return false;
+        }
+        Release();
+        world->GetSystem<engine::UiSystem>().Layout();
+        const engine::Vec2 at = rect->ScreenCentre();
+        engine::Input::InjectPointerDown(at);
+        Frame();
+        engine::Input::InjectPointerUp(at);
+        Frame();
+        return true;
+    }
+
+    game::IngamePanel* Screen() const {
+        auto* manager = game::UIManagerSystem::Instance();
+        return manager != nullptr ? manager->GetPanel<game::IngamePanel>() : nullptr;
+    }
 
     std::unique_ptr<engine::World> world;
     engine::VirtualClock* clock = nullptr;
@@ -186,8 +241,9 @@ class Bot {
   public:
     explicit Bot(Session& s) : session(s) {}
 
-    bool trace = false;
-    const char* mode = "";
+    // 1: hits taken and guards that spot the character; 2: also every look.
+    int trace = 0;
+    const char* mode = "";  // what the last look decided
 
     // Looks at the floor once the level stands: where one can walk and where the walls are.
     bool Survey() {
@@ -228,6 +284,22 @@ class Bot {
             return;
         }
         const glm::vec2 self = Flat(player->transform().position());
+        // In the dark only the circle around the character shows: the light comes first.
+        if (engine::GameObject* fog = player->FOG.Get();
+            fog != nullptr && fog->activeInHierarchy()) {
+            game::IngamePanel* screen = session.Screen();
+            if (screen != nullptr && screen->fixLightButton &&
+                session.Tap(screen->fixLightButton->gameObject())) {
+                mode = "light";
+                if (trace > 0) {
+                    std::fprintf(stderr, "t=%.2f light switched on\n", now);
+                }
+                return;
+            }
+            mode = "dark";
+            Stay(self);
+            return;
+        }
         const int kills = session.controller->EnemyCount();
         if (kills > lastKills) {
             // Every guard near enough heard that and comes running to the spot, to look
@@ -236,6 +308,10 @@ class Bot {
             noiseUntil = now + kNoiseTime;
         }
         lastKills = kills;
+        if (!staying) {
+            pacing = false;
+        }
+        staying = false;
         Look(now);
         MarkSight(now);
         const int start = NearestWalkable(self);
@@ -248,6 +324,14 @@ class Bot {
         int bestSeenCells = 0;
         for (const Seen& g : guards) {
             const glm::vec2 at = g.position + g.velocity * 0.3f;
+            // The others within earshot come running to the spot: a lonely guard is easier.
+            float extra = 0;
+            for (const Seen& other : guards) {
+                const float d = glm::distance(other.position, g.position);
+                if (&other != &g && other.armed && d < kListenerReach) {
+                    extra += kListenerCost * (kListenerReach - d) / kListenerReach;
+                }
+            }
             // A tutorial guard draws no dash: it is walked into.
             const float reach = g.kind == Kind::Tutorial ? kTouch : kReach;
             for (int i : CellsAround(at, reach)) {
@@ -262,7 +346,7 @@ class Bot {
                         continue;
                     }
                 }
-                const float cost = routes.cost[static_cast<std::size_t>(i)];
+                const float cost = routes.cost[static_cast<std::size_t>(i)] + extra;
                 if (cost < bestCost) {
                     bestCost = cost;
                     best = RouteTo(routes, i);
@@ -274,27 +358,8 @@ class Bot {
             bestSeenCells += seen.Marked(i) ? 1 : 0;
         }
         const bool exposed = seen.Marked(start);
-        if (trace && player->Health() != lastTracedHealth) {
-            lastTracedHealth = player->Health();
-            std::fprintf(stderr, "HIT t=%.2f hp=%d mode=%s at=(%.1f,%.1f)", now, player->Health(),
-                         mode, self.x, self.y);
-            for (const Seen& g : guards) {
-                if (g.alert)
-                    std::fprintf(stderr, " alert[k%d d=%.1f]", static_cast<int>(g.kind),
-                                 glm::distance(g.position, self));
-            }
-            std::fprintf(stderr, "\n");
-        }
-        if (trace && std::getenv("AUTOPLAY_TRACE")[0] == '2') {
-            std::fprintf(stderr,
-                         "t=%6.2f hp=%d at=(%5.1f,%5.1f) exposed=%d best=%zu seen=%d idle=%.1f",
-                         now, player->Health(), self.x, self.y, exposed ? 1 : 0, best.size(),
-                         bestSeenCells, idle);
-            for (const Seen& g : guards) {
-                std::fprintf(stderr, " [%d (%4.1f,%4.1f) y%4.0f v%3.1f]", static_cast<int>(g.kind),
-                             g.position.x, g.position.y, g.yaw, glm::length(g.velocity));
-            }
-            std::fprintf(stderr, "\n");
+        if (trace > 0) {
+            Trace(now, player->Health(), self, exposed, best.size(), bestSeenCells);
         }
         // The longer nothing opens up, the more of a guard's sight one risks crossing.
         const int risk = static_cast<int>(idle / kPatience);
@@ -329,10 +394,48 @@ class Bot {
         }
         idle += kThink;
         mode = "stay";
+        staying = true;
         Stay(self);
     }
 
   private:
+    // Writes what the player saw and did to the error stream.
+    void Trace(double now, int health, glm::vec2 self, bool exposed, std::size_t route,
+               int seenCells) {
+        if (health != lastTracedHealth) {
+            if (lastTracedHealth >= 0) {
+                std::fprintf(stderr, "t=%.2f hit, health %d, while %s at (%.1f, %.1f)\n", now,
+                             health, mode, self.x, self.y);
+            }
+            lastTracedHealth = health;
+        }
+        int alerts = 0;
+        for (const Seen& g : guards) {
+            alerts += g.alert ? 1 : 0;
+        }
+        if (alerts > 0 && lastAlerts == 0) {
+            std::fprintf(stderr, "t=%.2f spotted while %s:", now, mode);
+            for (const Seen& g : guards) {
+                if (g.alert) {
+                    std::fprintf(stderr, " [kind %d, %.1f m, %.1f m/s, %.0f deg/s]",
+                                 static_cast<int>(g.kind), glm::distance(g.position, self),
+                                 glm::length(g.velocity), g.yawRate);
+                }
+            }
+            std::fprintf(stderr, "\n");
+        }
+        lastAlerts = alerts;
+        if (trace >= 2) {
+            std::fprintf(stderr, "%s t=%6.2f at=(%5.1f,%5.1f) exposed=%d route=%zu seen=%d", mode,
+                         now, self.x, self.y, exposed ? 1 : 0, route, seenCells);
+            for (const Seen& g : guards) {
+                std::fprintf(stderr, " [%d (%4.1f,%4.1f) y%4.0f v%3.1f]", static_cast<int>(g.kind),
+                             g.position.x, g.position.y, g.yaw, glm::length(g.velocity));
+            }
+            std::fprintf(stderr, "\n");
+        }
+    }
+
     void Look(double now) {
         guards.clear();
         engine::World& world = *session.world;
@@ -419,7 +522,7 @@ class Bot {
             if (!g.armed) {
                 continue;
             }
-            for (float ahead : kLookAhead) {
+            for (float ahead = 0; ahead <= kLookAheadMax + 1e-3f; ahead += 0.3f) {
                 const glm::vec2 eye = g.eye + g.velocity * ahead;
                 const float turn = std::clamp(g.yawRate * ahead, -kMaxTurnAhead, kMaxTurnAhead);
                 const float yaw = glm::radians(g.yaw + turn);
@@ -443,6 +546,19 @@ class Bot {
                             continue;
                         }
                     }
+                    seen.Mark(i, true);
+                }
+            }
+        }
+        // Passing near a shielded guard's front draws a dash onto its shield.
+        for (const Seen& g : guards) {
+            if (g.kind != Kind::Shielded) {
+                continue;
+            }
+            for (int i : CellsAround(g.position, kShieldFront)) {
+                const glm::vec2 to = walk.Centre(i) - g.position;
+                const float d = glm::length(to);
+                if (d > 1e-3f && glm::dot(g.facing, to / d) > kShieldSideCosine) {
                     seen.Mark(i, true);
                 }
             }
@@ -540,7 +656,7 @@ class Bot {
                     clearance = std::min(clearance, glm::distance(g.position, walk.Centre(i)));
                 }
             }
-            const float cost = routes.cost[static_cast<std::size_t>(i)] - 2 * clearance;
+            const float cost = routes.cost[static_cast<std::size_t>(i)] - kFleeWeight * clearance;
             if (cost < bestCost) {
                 bestCost = cost;
                 best = i;
@@ -555,6 +671,31 @@ class Bot {
 
     // Stands where it is: lets go, after a short touch beside itself if it is still walking.
     void Stay(glm::vec2 self) {
+        if (kPace > 0) {
+            // Waiting on the spot, the finger keeps the character stepping to and fro, so a
+            // guard that comes round a corner within reach draws a dash.
+            if (!pacing) {
+                paceCentre = self;
+                pacing = true;
+            }
+            constexpr glm::vec2 kWays[] = {{1, 0}, {0, 1}, {0.7f, 0.7f}, {0.7f, -0.7f}};
+            for (const glm::vec2 w : kWays) {
+                const glm::vec2 a = paceCentre + w * kPace;
+                const glm::vec2 b = paceCentre - w * kPace;
+                if (!walk.Marked(walk.IndexOf(a)) || !walk.Marked(walk.IndexOf(b)) ||
+                    seen.Marked(walk.IndexOf(a)) || seen.Marked(walk.IndexOf(b)) || OnShield(a) ||
+                    OnShield(b)) {
+                    continue;
+                }
+                const glm::vec2 to = paceForth ? a : b;
+                if (glm::distance(self, to) < 0.2f) {
+                    paceForth = !paceForth;
+                }
+                const glm::vec2 at = paceForth ? a : b;
+                session.Hold(engine::Vec3(at.x, 0, at.y));
+                return;
+            }
+        }
         game::Player* player = game::Player::Instance();
         const engine::NavMeshAgent* agent = player != nullptr ? player->agent.Get() : nullptr;
         if (agent != nullptr && agent->hasPath() && glm::length(agent->velocity()) > 0.5f) {
@@ -590,29 +731,34 @@ class Bot {
     std::unordered_map<const engine::GameObject*, Memory> bulletMemory;
     double idle = 0;
     int lastTracedHealth = -1;
+    int lastAlerts = 0;
     int lastKills = 0;
+    bool staying = false;  // the last look ended in waiting
+    bool pacing = false;
+    bool paceForth = true;
+    glm::vec2 paceCentre{0};
     glm::vec2 noiseSpot{0};
     double noiseUntil = -1;
 };
 
 }  // namespace
 
-Result PlayLevel(int level, double maxSeconds) {
+Result PlayLevel(int level, double maxSeconds, unsigned seed) {
     Result r;
     r.level = level;
-    Session s;
-    s.controller->SpawnLevel(level - 1);
-    game::LevelData* data = s.controller->Level();
-    if (data == nullptr) {
+    Session s(level, seed);
+    if (!s.StartLevel()) {
         return r;
     }
     r.loaded = true;
-    r.map = data->gameObject().name();
+    r.map = s.controller->Level()->gameObject().name();
     s.Frame();
     Bot bot(s);
-    bot.trace = std::getenv("AUTOPLAY_TRACE") != nullptr;
     if (!bot.Survey()) {
         return r;
+    }
+    if (const char* level = std::getenv("AUTOPLAY_TRACE")) {
+        bot.trace = std::atoi(level) > 0 ? std::atoi(level) : 1;
     }
     double t = 0;
     double nextThink = 0;

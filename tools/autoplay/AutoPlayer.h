@@ -18,8 +18,9 @@ struct Result {
     int hitsTaken = 0;
 };
 
-// Plays level `level` (1 to 50 and beyond) for at most `maxSeconds` of simulated time.
-Result PlayLevel(int level, double maxSeconds = 240.0);
+// Plays level `level` (1 to 50 and beyond) for at most `maxSeconds` of simulated time; `seed`
+// seeds the game's randomness (the guards' patrols), so a run can be repeated exactly.
+Result PlayLevel(int level, double maxSeconds = 240.0, unsigned seed = 2024);
 
 // One line of the results table, and its header.
 std::string TableHeader();

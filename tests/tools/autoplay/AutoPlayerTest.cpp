@@ -32,9 +32,9 @@ TEST_P(AuthoredLevelTest, IsWonByTheAutomaticPlayer) {
     const Result r = PlayLevel(GetParam(), kTimeLimit);
     std::printf("%s\n%s\n", TableHeader().c_str(), TableRow(r).c_str());
     ASSERT_TRUE(r.loaded) << "level " << GetParam() << ": the map did not load";
-    EXPECT_TRUE(r.won) << "level " << GetParam() << " (" << r.map << ") lost after " << r.seconds
-                       << " s: " << r.eliminations << " eliminations, " << r.hitsTaken
-                       << " hits taken";
+    EXPECT_TRUE(r.won) << "level " << GetParam() << " not won:\n"
+                       << TableHeader() << "\n"
+                       << TableRow(r);
 }
 
 // Off until the player wins every level: see the bot-to-maps findings for the levels it loses.
