@@ -182,6 +182,14 @@ glm::vec2 FloorGrid::Center(int c, int r) const {
     return origin + cell * glm::vec2(static_cast<float>(c) + 0.5f, static_cast<float>(r) + 0.5f);
 }
 
+FairnessRules RulesFor(bool fog) {
+    FairnessRules rules;
+    if (fog) {
+        rules.openingSeconds += kFogHold;
+    }
+    return rules;
+}
+
 bool SightBlocked(glm::vec2 a, glm::vec2 b, const std::vector<SightWall>& walls) {
     return std::any_of(walls.begin(), walls.end(),
                        [&](const SightWall& w) { return SegmentCrosses(a, b, w); });

@@ -46,6 +46,12 @@ struct FloorGrid {
     glm::vec2 Center(int c, int r) const;
 };
 
+// A fog level holds the character still from 0.15 s after the start until the fog has closed
+// (3.4 s), then leaves it in the dark, seeing no cones, until the light button comes up 7.8 s
+// after the start; the guards walk on all the while. The start must stay out of their sight
+// that much longer.
+constexpr float kFogHold = 5.8f;  // [s] added to the opening: 7.8 s plus a second to react
+
 struct FairnessRules {
     float openingSeconds = 3.0f;  // [s] of patrol during which the start must stay unwatched
     float sightMargin = 0.4f;     // [m] added to every sight range: the character's size
@@ -67,6 +73,9 @@ struct Fairness {
 //   still standing;
 // - at least `minUnseenShare` of the floor reachable from the start is watched by nobody;
 // - no cell a shooting guard watches is farther than `coverReach` from cover.
+// The rules for a map, with the fog's hold added to the opening on fog levels.
+FairnessRules RulesFor(bool fog);
+
 Fairness CheckFairness(const FloorGrid& floor, const std::vector<SightWall>& walls, glm::vec2 start,
                        const std::vector<Watcher>& guards, const FairnessRules& rules = {});
 

@@ -78,7 +78,7 @@ std::string Where(glm::vec3 p) {
 // The map as the fairness rules see it: the floor from the baked mesh, the walls at eye height,
 // the guards with their sight.
 Fairness JudgeFairness(const engine::World& world, const engine::nav::NavInputs& inputs,
-                       const engine::nav::NavMesh& mesh, glm::vec2 start) {
+                       const engine::nav::NavMesh& mesh, glm::vec2 start, bool fog) {
     glm::vec2 lo(std::numeric_limits<float>::infinity()), hi(-lo);
     for (const engine::nav::NavGround& g : inputs.ground) {
         for (const glm::vec2 p : g.outline) {
@@ -136,7 +136,7 @@ Fairness JudgeFairness(const engine::World& world, const engine::nav::NavInputs&
             guards.push_back(w);
         }
     }
-    return CheckFairness(floor, walls, start, guards);
+    return CheckFairness(floor, walls, start, guards, RulesFor(fog));
 }
 
 }  // namespace
@@ -288,7 +288,7 @@ Report CheckLevel(const std::string& resourcePath) {
             problem(object->Path() + " at " + Where(p) + " cannot be reached from the start");
         }
     }
-    const Fairness fair = JudgeFairness(world, inputs, *mesh, {start.x, start.z});
+    const Fairness fair = JudgeFairness(world, inputs, *mesh, {start.x, start.z}, data.isLevelFOG);
     report.unseenShare = fair.unseenShare;
     for (const std::string& p : fair.problems) {
         problem(p);

@@ -631,7 +631,9 @@ LevelPlan Generate(const LevelRecipe& recipe, int attempt) {
             ++tries;
             std::vector<levelcheck::Watcher> with = watchers;
             with.push_back(candidate);
-            if (!levelcheck::CheckFairness(floor, walls, plan.player, with).problems.empty()) {
+            if (!levelcheck::CheckFairness(floor, walls, plan.player, with,
+                                           levelcheck::RulesFor(recipe.fog))
+                     .problems.empty()) {
                 continue;
             }
             g.yaw = draw.Range(0.0f, 360.0f);

@@ -179,13 +179,21 @@ TEST(Fairness, AStartOffTheFloorIsTheOnlyProblem) {
     EXPECT_TRUE(Mentions(f, "is not on the floor"));
 }
 
-TEST(Fairness, SlowerGuardsAndLongerOpeningsMoveTheLine) {
+TEST(Fairness, SlowerGuardsLongerOpeningsAndFogMoveTheLine) {
     // 7 m from the start: watched within 3 s at the usual pace, not when it dawdles.
     const std::vector<SightWall> walls = Crates(kMap);
     Watcher slow = Guard("slow", {0, -5});
     slow.patrolSpeed = 0.4f;
     const levelcheck::FloorGrid floor = Floor(kMap, walls);
     EXPECT_TRUE(levelcheck::CheckFairness(floor, walls, kStart, {slow}).problems.empty());
+    // A fog level holds the character in the dark while the guards walk on: a guard 12 m off
+    // is far enough on a lit level, not on a fog level.
+    const Watcher far = Guard("far", {0, 0});
+    EXPECT_TRUE(levelcheck::CheckFairness(floor, walls, kStart, {far}, levelcheck::RulesFor(false))
+                    .problems.empty());
+    EXPECT_TRUE(
+        Mentions(levelcheck::CheckFairness(floor, walls, kStart, {far}, levelcheck::RulesFor(true)),
+                 "watches the character's start"));
     levelcheck::FairnessRules patient;
     patient.openingSeconds = 6.0f;
     EXPECT_TRUE(
