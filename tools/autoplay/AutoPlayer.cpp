@@ -28,6 +28,7 @@
 #include "game/level/Player.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
+#include "game/screens/RippleButton.h"
 #include "game/screens/Scenes.h"
 #include "game/screens/UIManagerSystem.h"
 #include "tools/autoplay/FloorGrid.h"
@@ -38,8 +39,10 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr int kScreenWidth = 540;  // a phone's portrait screen, in pixels
 constexpr int kScreenHeight = 960;
-constexpr double kBootTime = 10;  // [s] the loading screen may take to reach the home screen
-constexpr double kThink = 0.05;   // [s] between two looks at the screen
+constexpr int kPullSteps = 12;       // tries at bringing the finger in from a button or an edge
+constexpr double kLookAtHome = 1.0;  // [s] on the home screen before tapping play
+constexpr double kBootTime = 10;     // [s] the loading screen may take to reach the home screen
+constexpr double kThink = 0.05;      // [s] between two looks at the screen
 
 constexpr float kWalkCell = 0.4f;  // [m] cells of the route search
 constexpr float kWallCell = 0.2f;  // [m] cells of the sight-line test
@@ -61,7 +64,10 @@ constexpr float kShieldKeepOff = 0.4f;  // [m] beyond a shield's rim, where a to
 constexpr float kShieldSideCosine = 0.17f;
 constexpr float kShieldFront = 2.6f;  // [m] in front of a shielded guard, a walk dashes at it
 constexpr float kRushReach = 3.2f;    // [m] a guard this near that sees the character is rushed
-constexpr float kPace = 0.6f;         // [m] each way of the steps taken while waiting
+constexpr float kPace = 0.6f;
+constexpr float kDarkCover = 9.0f;   // [m] in the dark, no guard this near may see the spot
+constexpr float kDarkRecall = 4.0f;  // [s] a guard's way is followed on in the mind this long //
+                                     // [m] each way of the steps taken while waiting
 // Route cost [m] of attacking a guard with another one beside it (falling off to nothing at
 // kListenerReach): the others hear the elimination and come running.
 constexpr float kListenerCost = 3.0f;
@@ -167,6 +173,10 @@ class Session {
             return false;
         }
         controller->levelsFolder = "Levels/";
+        // A person looks at the home screen a moment before tapping play.
+        for (double t = 0; t < kLookAtHome; t += kFrame) {
+            Frame();
+        }
         Tap(home->buttonPlay->gameObject());
         camera = world->GetSystem<engine::RenderSystem>().MainCamera();
         return controller->Level() != nullptr && camera != nullptr;
@@ -184,6 +194,30 @@ class Session {
     void OnEnd(game::EventKey::EndGame e) {
         ended = true;
         won = e.isWin;
+    }
+
+    // Whether a finger at `screen` would land on a button of the screen, or off the screen.
+    bool Untouchable(engine::Vec2 screen) const {
+        if (screen.x < 0 || screen.y < 0 || screen.x >= kScreenWidth || screen.y >= kScreenHeight) {
+            return true;
+        }
+        for (const game::RippleButton* button : world->FindObjectsOfType<game::RippleButton>()) {
+            const auto* rect = button->gameObject().GetComponent<engine::RectTransform>();
+            if (rect != nullptr && button->gameObject().activeInHierarchy() &&
+                rect->ContainsScreenPoint(screen)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Holds the finger on the ground at `at`, or as near it towards `from` as the screen's
+    // buttons and edges allow.
+    void Hold(engine::Vec3 at, engine::Vec3 from) {
+        for (int i = 0; i < kPullSteps && Untouchable(camera->WorldToScreenPoint(at)); ++i) {
+            at = from + (at - from) * 0.8f;
+        }
+        Hold(at);
     }
 
     void Hold(engine::Vec3 at) {
@@ -297,9 +331,22 @@ class Bot {
                 return;
             }
             mode = "dark";
-            Stay(self);
+            if (trace > 0 && player->Health() != lastTracedHealth) {
+                std::fprintf(stderr, "t=%.2f hit in the dark, health %d\n", now, player->Health());
+                lastTracedHealth = player->Health();
+            }
+            HideInTheDark(self, now);
+            if (trace >= 2) {
+                std::fprintf(stderr, "dark t=%.2f at=(%.1f,%.1f)", now, self.x, self.y);
+                for (const Seen& g : guards) {
+                    std::fprintf(stderr, " [%d (%4.1f,%4.1f)]", static_cast<int>(g.kind),
+                                 g.position.x, g.position.y);
+                }
+                std::fprintf(stderr, "\n");
+            }
             return;
         }
+        dark = false;
         const int kills = session.controller->EnemyCount();
         if (kills > lastKills) {
             // Every guard near enough heard that and comes running to the spot, to look
@@ -370,7 +417,8 @@ class Bot {
             if ((target->kind == Kind::Tutorial || target->kind == Kind::Bonus) &&
                 glm::distance(self, target->position) < kPointerReach &&
                 walk.AllMarkedOn(self, target->position)) {
-                session.Hold(engine::Vec3(target->position.x, 0, target->position.y));
+                session.Hold(engine::Vec3(target->position.x, 0, target->position.y),
+                             engine::Vec3(self.x, 0, self.y));
                 return;
             }
             mode = "attack";
@@ -385,7 +433,8 @@ class Bot {
                 glm::distance(near->position, self) < kRushReach &&
                 walk.AllMarkedOn(self, near->position) && !OnShield(near->position)) {
                 mode = "rush";
-                session.Hold(engine::Vec3(near->position.x, 0, near->position.y));
+                session.Hold(engine::Vec3(near->position.x, 0, near->position.y),
+                             engine::Vec3(self.x, 0, self.y));
                 return;
             }
             mode = "flee";
@@ -628,7 +677,49 @@ class Bot {
             pick = static_cast<int>(k);
         }
         const glm::vec2 c = walk.Centre(route[static_cast<std::size_t>(pick)]);
-        session.Hold(engine::Vec3(c.x, 0, c.y));
+        session.Hold(engine::Vec3(c.x, 0, c.y), engine::Vec3(self.x, 0, self.y));
+    }
+
+    // In the dark nothing shows beyond the character's light: it goes to the nearest spot
+    // that no guard, where it last saw them, has a line of sight to, and waits there.
+    void HideInTheDark(glm::vec2 self, double now) {
+        if (!dark) {
+            dark = true;
+            darkSince = now;
+        }
+        const float ahead = std::min(static_cast<float>(now - darkSince) + 1.0f, kDarkRecall);
+        const std::vector<float> flat(static_cast<std::size_t>(walk.Count()), 0.0f);
+        FindRoutes(walk, NearestWalkable(self), flat, routes);
+        int best = -1;
+        float bestCost = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < walk.Count(); ++i) {
+            const float cost = routes.cost[static_cast<std::size_t>(i)];
+            if (!walk.Marked(i) || cost >= bestCost) {
+                continue;
+            }
+            const glm::vec2 c = walk.Centre(i);
+            bool covered = true;
+            for (const Seen& g : guards) {
+                // Where it was last seen, and on along its way since.
+                for (float t = 0; covered && t <= ahead + 1e-3f; t += 1.0f) {
+                    const glm::vec2 at = g.position + g.velocity * t;
+                    covered =
+                        !g.armed || glm::distance(at, c) >= kDarkCover || walls.AnyMarkedOn(at, c);
+                }
+                if (!covered) {
+                    break;
+                }
+            }
+            if (covered) {
+                best = i;
+                bestCost = cost;
+            }
+        }
+        if (best < 0 || glm::distance(walk.Centre(best), self) < walk.Cell()) {
+            session.Release();
+            return;
+        }
+        Follow(self, RouteTo(routes, best), false);
     }
 
     const Seen* NearestArmed(glm::vec2 self) const {
@@ -692,7 +783,7 @@ class Bot {
                     paceForth = !paceForth;
                 }
                 const glm::vec2 at = paceForth ? a : b;
-                session.Hold(engine::Vec3(at.x, 0, at.y));
+                session.Hold(engine::Vec3(at.x, 0, at.y), engine::Vec3(self.x, 0, self.y));
                 return;
             }
         }
@@ -702,7 +793,7 @@ class Bot {
             const glm::vec2 v = Flat(agent->velocity());
             const glm::vec2 at = self + glm::normalize(v) * 0.55f;
             if (walk.Marked(walk.IndexOf(at)) && !OnShield(at)) {
-                session.Hold(engine::Vec3(at.x, 0, at.y));
+                session.Hold(engine::Vec3(at.x, 0, at.y), engine::Vec3(self.x, 0, self.y));
                 return;
             }
         }
@@ -733,6 +824,8 @@ class Bot {
     int lastTracedHealth = -1;
     int lastAlerts = 0;
     int lastKills = 0;
+    bool dark = false;  // the fog lies
+    double darkSince = 0;
     bool staying = false;  // the last look ended in waiting
     bool pacing = false;
     bool paceForth = true;
