@@ -868,10 +868,12 @@ Result PlayLevel(int level, double maxSeconds, unsigned seed) {
             nextThink = t + kThink;
             bot.Think(t);
         }
-        s.Frame();
-        t += kFrame;
+        // The counts as the level ends: a lost early level is cleared and started again by
+        // the result screen in the frame that ends it.
         r.eliminations = s.controller->EnemyCount();
         r.gems = s.controller->TempGemInLevel();
+        s.Frame();
+        t += kFrame;
     }
     s.Release();
     r.won = s.ended && s.won;
