@@ -7,9 +7,13 @@
 // by the object's world transform and then seen from above, so a sprite lies flat on the ground
 // with local Euler angles (90, 0, 0) and shows mirrored with (260, -90, -90).
 //
-// The window and the offscreen backend run the same draw code: every frame is drawn by the
-// engine's own rasteriser into a picture in memory, which the offscreen backend keeps and the
-// window uploads and shows, so a screenshot shows exactly what the window shows. Missing pictures
+// The window and the offscreen backend run the same draw code: the renderers and the UI walk
+// the scene once and call a Painter, and the backend picks the Painter. Offscreen, the engine's
+// own rasteriser draws into a picture in memory; the window sends the same calls to SDL's
+// renderer (geometry, rectangles and textures, drawn by the GPU where there is one) into a
+// screen texture that is shown scaled with letterboxing and read back for screenshots. Effects
+// computed per pixel (the view mask) are drawn on the CPU into a layer that is then drawn as a
+// texture; cameras drawing into render textures always use the rasteriser. Missing pictures
 // and fonts log one error naming them and draw a visible placeholder (a magenta checkerboard,
 // outlined boxes for text).
 
@@ -60,6 +64,7 @@ struct Sprite {
         raster::Image image;
     };
     std::vector<Scaled> scaled;
+    SDL_Texture* texture = nullptr;  // window backend: the pixels on SDL's renderer
 };
 
 // A picture a camera draws into instead of the screen, read back by other drawing (the view
@@ -111,44 +116,54 @@ struct Vertex {
     Vec2 uv{0, 0};
 };
 
-// The drawing API the renderers and the UI use; valid only inside a frame's drawing.
+// The drawing API the renderers and the UI use; valid only inside a frame's drawing. This
+// one draws with the rasteriser into a picture in memory; the window backend passes one that
+// sends the same calls to SDL's renderer.
 class Painter {
   public:
     Painter(RenderSystem& system, const raster::Picture& target)
         : system(system), target(target), clip{0, 0, target.width, target.height} {}
+    virtual ~Painter() = default;
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
 
-    // Untextured triangles of one colour, filled row by row; overlapping triangles are
-    // covered once.
-    void FillTriangles(const std::vector<Vertex>& vertices, const std::vector<int>& indices,
-                       const Color& color);
+    // Untextured triangles of one colour. The rasteriser covers the union once however the
+    // triangles overlap; SDL's renderer blends triangle by triangle, so meshes drawn in a
+    // see-through colour keep their triangles apart (a fan from its centre does).
+    virtual void FillTriangles(const std::vector<Vertex>& vertices, const std::vector<int>& indices,
+                               const Color& color);
     // Rows of one colour: (x, y, width) spans, one pixel high.
-    void FillSpans(const std::vector<Vec4>& spans, const Color& color);
-    // Triangles, textured by `sprite` when given (uv in [0, 1] over the picture, nearest
-    // texel), with the vertex colours interpolated across each.
-    void Triangles(const Sprite* sprite, const std::vector<Vertex>& vertices,
-                   const std::vector<int>& indices);
+    virtual void FillSpans(const std::vector<Vec4>& spans, const Color& color);
+    // Triangles, textured by `sprite` when given (uv in [0, 1] over the picture), with the
+    // vertex colours interpolated across each.
+    virtual void Triangles(const Sprite* sprite, const std::vector<Vertex>& vertices,
+                           const std::vector<int>& indices);
     // A picture region (uv rectangle u0, v0, u1, v1) on a quad given by its corners in order
     // top-left, top-right, bottom-right, bottom-left.
-    void Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv, const Color& color);
+    virtual void Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv,
+                      const Color& color);
     // Screen-space text; returns the drawn size [px]. `wrapWidth` 0 draws one line;
     // `align` 0 left, 1 centre, 2 right for the lines of a wrapped text.
-    Vec2 Text(const std::string& text, int pixelSize, bool bold, const Color& color, Vec2 topLeft,
-              int wrapWidth = 0, int align = 0);
+    virtual Vec2 Text(const std::string& text, int pixelSize, bool bold, const Color& color,
+                      Vec2 topLeft, int wrapWidth = 0, int align = 0);
     // Size a text would take, without drawing it.
     Vec2 MeasureText(const std::string& text, int pixelSize, bool bold, int wrapWidth = 0) const;
     // Limits drawing to a screen rectangle (x, y, w, h); an empty optional removes the limit.
-    void SetClip(const Vec4* rect);
+    virtual void SetClip(const Vec4* rect);
 
     // Size of the picture being drawn: the screen, or the render texture a camera draws into.
     Vec2 ScreenSize() const;
     RenderSystem& renderSystem() const { return system; }
-    // The picture being drawn and the current clip (renderers that work per pixel).
-    const raster::Picture& picture() const { return target; }
+    // For renderers that work per pixel: a premultiplied picture of ScreenSize() to blend into
+    // inside clipRect() (the picture being drawn, or a clear layer the window then draws over
+    // what is there), and EndPixels when done with it. Null pixels when there is none.
+    virtual raster::Picture BeginPixels() { return target; }
+    virtual void EndPixels() {}
     const raster::Rect& clipRect() const { return clip; }
 
-  private:
+  protected:
     RenderSystem& system;
-    raster::Picture target;
+    raster::Picture target;  // pixels null on the window, whose size it still gives
     raster::Rect clip;
 };
 
@@ -178,9 +193,17 @@ class RenderSystem final : public WorldSystem {
 
     // Draws the frame now (the world does this after LateUpdate).
     void Render() override;
-    // Saves the last drawn frame as PNG (offscreen and window backends).
+    // Saves the last drawn frame as PNG (offscreen and window backends; the window's frame is
+    // read back from SDL's renderer first).
     bool SaveScreenshot(const std::string& file);
-    // The last frame's pixel at (x, y) as RGBA bytes (offscreen backend; tests).
+    // Window backend: reads the last drawn frame back from SDL's renderer into the picture
+    // PixelAt and SaveScreenshot use. Offscreen that picture is always current (true).
+    bool ReadBackFrame();
+    // Whether the window draws through SDL's renderer (false: it shows the rasteriser's
+    // picture, where the renderer cannot draw into a texture).
+    bool DrawsWithSdlRenderer() const { return screenTexture != nullptr; }
+    // The last frame's pixel at (x, y) as RGBA bytes (offscreen backend, or the window's frame
+    // as last read back; tests).
     std::uint32_t PixelAt(int x, int y) const;
 
     // Passes drawn after the world, in ascending `order` (the UI draws at 100).
@@ -213,14 +236,26 @@ class RenderSystem final : public WorldSystem {
 
   private:
     friend class Painter;
+    friend class WindowPainter;
     struct TextCache;
+    struct TextEntry;
     void Shutdown();
     void DrawFrame();
-    void DrawCamera(Camera& camera, const raster::Picture& target);
+    void DrawCamera(Camera& camera, Painter& painter);
+    void DrawScreen(Painter& painter);
+    void DrawWindowFrame();
+    Color ScreenBackground() const;
     void DrawIntoTexture(Camera& camera, RenderTexture& texture);
     const raster::Image* ScaledImage(Sprite& sprite, const Vec4& from, int width, int height);
     const raster::Image* TextImage(const std::string& text, int pixelSize, bool bold, int wrapWidth,
                                    int align, Vec2& size);
+    TextEntry* FindText(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                        int align);
+    // The window's texture of a sprite or of a rendered text, made on first use.
+    SDL_Texture* TextureOf(const Sprite& sprite);
+    SDL_Texture* TextTexture(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                             int align, Vec2& size);
+    SDL_Texture* MakeTexture(const raster::Image& image);
     Sprite& Placeholder(const std::string& path);
     _TTF_Font* Font(int pixelSize, bool bold) const;
     bool IsDrawing() const { return def.backend != RenderBackend::Headless; }
@@ -229,7 +264,12 @@ class RenderSystem final : public WorldSystem {
     RendererDef def;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;      // window backend: shows the frame
-    SDL_Texture* windowTexture = nullptr;  // window backend: the frame, uploaded
+    SDL_Texture* windowTexture = nullptr;  // window backend without render targets: the frame
+    SDL_Texture* screenTexture = nullptr;  // window backend: what SDL's renderer draws into
+    SDL_Texture* layerTexture = nullptr;   // window backend: per-pixel layers, uploaded
+    bool layerPremultiplied = false;       // the layer texture blends premultiplied pixels
+    raster::Image layer;                   // window backend: per-pixel drawing
+    raster::Image layerStraight;           // the layer unpremultiplied, when needed
     raster::Image frame;                   // the screen as last drawn
     raster::Image textureScratch;          // where cameras with a target texture draw
     raster::FillScratch fillScratch;

@@ -13,6 +13,7 @@
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/render/Render.h"
+#include "engine/render/detail/WindowPainter.h"
 #include "engine/settings/Settings.h"
 
 namespace engine {
@@ -107,13 +108,17 @@ std::string FindFont(bool bold) {
 
 }  // namespace
 
+// A rendered text, and its texture on the window's renderer once drawn there.
+struct RenderSystem::TextEntry {
+    raster::Image image;
+    Vec2 size{0};
+    std::int64_t lastUsed = 0;
+    SDL_Texture* texture = nullptr;
+};
+
 // Fonts by size and rendered texts, kept until the cache grows past its limit.
 struct RenderSystem::TextCache {
-    struct Entry {
-        raster::Image image;
-        Vec2 size{0};
-        std::int64_t lastUsed = 0;
-    };
+    using Entry = TextEntry;
     std::string regularPath;
     std::string boldPath;
     bool looked = false;
@@ -123,6 +128,11 @@ struct RenderSystem::TextCache {
 
     ~TextCache() { Clear(); }
     void Clear() {
+        for (auto& [key, e] : entries) {
+            if (e.texture != nullptr) {
+                SDL_DestroyTexture(e.texture);
+            }
+        }
         entries.clear();
         for (auto& [key, f] : fonts) {
             TTF_CloseFont(f);
@@ -178,14 +188,23 @@ RenderSystem::~RenderSystem() {
 
 void RenderSystem::Shutdown() {
     text->Clear();
+    for (const auto& sprite : sprites) {
+        if (sprite->texture != nullptr) {
+            SDL_DestroyTexture(sprite->texture);
+        }
+    }
     sprites.clear();
     placeholderImage = {};
     frame = {};
     textureScratch = {};
     fillScratch = {};
-    if (windowTexture != nullptr) {
-        SDL_DestroyTexture(windowTexture);
-        windowTexture = nullptr;
+    layer = {};
+    layerStraight = {};
+    for (SDL_Texture** t : {&windowTexture, &screenTexture, &layerTexture}) {
+        if (*t != nullptr) {
+            SDL_DestroyTexture(*t);
+            *t = nullptr;
+        }
     }
     if (renderer != nullptr) {
         SDL_DestroyRenderer(renderer);
@@ -226,10 +245,42 @@ bool RenderSystem::Init(const RendererDef& wanted) {
         if (renderer != nullptr) {
             // The game keeps its portrait screen; a resized window scales it with bars.
             SDL_RenderSetLogicalSize(renderer, def.width, def.height);
-            windowTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_STREAMING, def.width, def.height);
+            // SDL's renderer draws the frame into a texture of the game's screen, shown scaled
+            // and read back for screenshots. A renderer that cannot draw into textures shows
+            // the rasteriser's picture instead.
+            if (SDL_RenderTargetSupported(renderer) == SDL_TRUE) {
+                screenTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_TARGET, def.width, def.height);
+                layerTexture =
+                    SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, def.width, def.height);
+            }
+            if (screenTexture != nullptr && layerTexture != nullptr) {
+                SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+                    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                    SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                    SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+                layerPremultiplied = SDL_SetTextureBlendMode(layerTexture, premultiplied) == 0;
+                if (!layerPremultiplied) {
+                    SDL_SetTextureBlendMode(layerTexture, SDL_BLENDMODE_BLEND);
+                }
+                layer = raster::Image(def.width, def.height);
+            } else {
+                for (SDL_Texture** t : {&screenTexture, &layerTexture}) {
+                    if (*t != nullptr) {
+                        SDL_DestroyTexture(*t);
+                        *t = nullptr;
+                    }
+                }
+                log::Warning(
+                    "[Render] SDL's renderer cannot draw into a texture; the window shows the "
+                    "engine's own rasteriser");
+                windowTexture =
+                    SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, def.width, def.height);
+            }
         }
-        if (windowTexture == nullptr) {
+        if (windowTexture == nullptr && screenTexture == nullptr) {
             log::Error(std::string("[Render] cannot open the window's renderer: ") +
                        SDL_GetError());
             Shutdown();
@@ -383,9 +434,8 @@ const std::string& RenderSystem::FontPath() const {
     return text->regularPath;
 }
 
-const raster::Image* RenderSystem::TextImage(const std::string& str, int pixelSize, bool bold,
-                                             int wrapWidth, int align, Vec2& size) {
-    size = {0, 0};
+RenderSystem::TextEntry* RenderSystem::FindText(const std::string& str, int pixelSize, bool bold,
+                                                int wrapWidth, int align) {
     if (str.empty() || pixelSize <= 0) {
         return nullptr;
     }
@@ -395,8 +445,7 @@ const raster::Image* RenderSystem::TextImage(const std::string& str, int pixelSi
     auto it = text->entries.find(key);
     if (it != text->entries.end()) {
         it->second.lastUsed = frameCount;
-        size = it->second.size;
-        return &it->second.image;
+        return &it->second;
     }
     TTF_Font* font = text->Font(pixelSize, bold);
     if (font == nullptr) {
@@ -416,7 +465,7 @@ const raster::Image* RenderSystem::TextImage(const std::string& str, int pixelSi
     if (surface == nullptr) {
         return nullptr;
     }
-    TextCache::Entry entry;
+    TextEntry entry;
     entry.size = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
     if (IsDrawing()) {
         entry.image = ToImage(surface);
@@ -425,13 +474,71 @@ const raster::Image* RenderSystem::TextImage(const std::string& str, int pixelSi
     entry.lastUsed = frameCount;
     if (text->entries.size() > 400) {
         // Drop texts not drawn for a while (counters change every frame in places).
-        std::erase_if(text->entries,
-                      [this](const auto& e) { return e.second.lastUsed < frameCount - 2; });
+        std::erase_if(text->entries, [this](auto& e) {
+            bool stale = e.second.lastUsed < frameCount - 2;
+            if (stale && e.second.texture != nullptr) {
+                SDL_DestroyTexture(e.second.texture);
+            }
+            return stale;
+        });
     }
-    size = entry.size;
     auto& stored = text->entries[key];
     stored = std::move(entry);
-    return &stored.image;
+    return &stored;
+}
+
+const raster::Image* RenderSystem::TextImage(const std::string& str, int pixelSize, bool bold,
+                                             int wrapWidth, int align, Vec2& size) {
+    TextEntry* entry = FindText(str, pixelSize, bold, wrapWidth, align);
+    size = entry != nullptr ? entry->size : Vec2(0, 0);
+    return entry != nullptr ? &entry->image : nullptr;
+}
+
+SDL_Texture* RenderSystem::TextTexture(const std::string& str, int pixelSize, bool bold,
+                                       int wrapWidth, int align, Vec2& size) {
+    TextEntry* entry = FindText(str, pixelSize, bold, wrapWidth, align);
+    size = entry != nullptr ? entry->size : Vec2(0, 0);
+    if (entry == nullptr || renderer == nullptr) {
+        return nullptr;
+    }
+    if (entry->texture == nullptr) {
+        entry->texture = MakeTexture(entry->image);
+    }
+    return entry->texture;
+}
+
+SDL_Texture* RenderSystem::TextureOf(const Sprite& sprite) {
+    if (renderer == nullptr || sprite.image.pixels.empty()) {
+        return nullptr;
+    }
+    auto& mutableSprite = const_cast<Sprite&>(sprite);  // the system owns every sprite
+    if (mutableSprite.texture == nullptr) {
+        mutableSprite.texture = MakeTexture(sprite.image);
+    }
+    return mutableSprite.texture;
+}
+
+SDL_Texture* RenderSystem::MakeTexture(const raster::Image& image) {
+    if (image.width <= 0 || image.height <= 0) {
+        return nullptr;
+    }
+    // SDL blends straight alpha everywhere; the screen under it is opaque, so the result is
+    // the rasteriser's premultiplied "over".
+    std::vector<std::uint32_t> straight(image.pixels.size());
+    for (size_t i = 0; i < straight.size(); ++i) {
+        std::uint32_t rgba = raster::Unpremultiplied(image.pixels[i]);
+        straight[i] = (rgba >> 8) | (rgba << 24);
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+    if (texture == nullptr) {
+        log::Error(std::string("[Render] cannot make a texture: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(texture, nullptr, straight.data(),
+                      image.width * static_cast<int>(sizeof(std::uint32_t)));
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
 }
 
 int RenderSystem::AddOverlay(int order, OverlayPass pass) {
@@ -535,8 +642,7 @@ RenderTexture* RenderSystem::GlobalTexture(const std::string& name) const {
     return it != globalTextures.end() ? it->second : nullptr;
 }
 
-void RenderSystem::DrawCamera(Camera& camera, const raster::Picture& target) {
-    Painter painter(*this, target);
+void RenderSystem::DrawCamera(Camera& camera, Painter& painter) {
     // Copy: a renderer's Draw never changes the list, but be safe against re-entry.
     std::vector<Renderer*> list = renderers;
     for (Renderer* r : list) {
@@ -556,7 +662,8 @@ void RenderSystem::DrawIntoTexture(Camera& camera, RenderTexture& texture) {
     }
     raster::Picture target = textureScratch.View();
     raster::Clear(target, raster::Premultiplied(camera.backgroundColor));
-    DrawCamera(camera, target);
+    Painter painter(*this, target);
+    DrawCamera(camera, painter);
     const int channels = texture.channels();
     for (int y = 0; y < h; ++y) {
         const std::uint32_t* row = textureScratch.Row(y);
@@ -602,19 +709,51 @@ void RenderSystem::DrawFrame() {
             DrawIntoTexture(*c, *c->targetTexture);
         }
     }
+    if (screenTexture != nullptr) {
+        DrawWindowFrame();
+        return;
+    }
+    raster::Clear(frame.View(), raster::Premultiplied(ScreenBackground()));
+    Painter painter(*this, frame.View());
+    DrawScreen(painter);
+}
+
+Color RenderSystem::ScreenBackground() const {
     Camera* camera = MainCamera();
     Color background = camera != nullptr ? camera->backgroundColor : Color(0.16f, 0.13f, 0.25f, 1);
     background.a = 1;  // the screen is always opaque
-    raster::Picture screen = frame.View();
-    raster::Clear(screen, raster::Premultiplied(background));
-    if (camera != nullptr) {
-        DrawCamera(*camera, screen);
+    return background;
+}
+
+void RenderSystem::DrawScreen(Painter& painter) {
+    if (Camera* camera = MainCamera()) {
+        DrawCamera(*camera, painter);
     }
-    Painter painter(*this, screen);
+    painter.SetClip(nullptr);
     std::vector<Overlay> passes = overlays;
     for (const Overlay& o : passes) {
         o.pass(painter);
     }
+}
+
+void RenderSystem::DrawWindowFrame() {
+    SDL_SetRenderTarget(renderer, screenTexture);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    Color background = ScreenBackground();
+    auto byte = [](float c) {
+        return static_cast<Uint8>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255));
+    };
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, byte(background.r), byte(background.g), byte(background.b),
+                           255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    {
+        WindowPainter painter(*this, renderer);
+        DrawScreen(painter);
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
 }
 
 void RenderSystem::Render() {
@@ -623,19 +762,44 @@ void RenderSystem::Render() {
         return;
     }
     DrawFrame();
+    if (screenTexture == nullptr && windowTexture == nullptr) {
+        return;
+    }
     if (windowTexture != nullptr) {
         SDL_UpdateTexture(windowTexture, nullptr, frame.pixels.data(),
                           frame.width * static_cast<int>(sizeof(std::uint32_t)));
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, windowTexture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
     }
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, screenTexture != nullptr ? screenTexture : windowTexture, nullptr,
+                   nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+bool RenderSystem::ReadBackFrame() {
+    if (screenTexture == nullptr) {
+        return IsDrawing();
+    }
+    SDL_SetRenderTarget(renderer, screenTexture);
+    int rc = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame.pixels.data(),
+                                  frame.width * static_cast<int>(sizeof(std::uint32_t)));
+    SDL_SetRenderTarget(renderer, nullptr);
+    if (rc != 0) {
+        log::Error(std::string("[Render] cannot read the window's frame back: ") + SDL_GetError());
+        return false;
+    }
+    for (std::uint32_t& p : frame.pixels) {
+        p |= 0xff000000u;  // the screen is opaque, whatever alpha the renderer kept
+    }
+    return true;
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& file) {
     if (!IsDrawing()) {
         log::Error("[Render] no picture to save to " + file + ": the renderer is headless");
+        return false;
+    }
+    if (!ReadBackFrame()) {
         return false;
     }
     // The frame is opaque, so its premultiplied pixels are plain ARGB.

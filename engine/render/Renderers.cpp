@@ -374,8 +374,9 @@ void ViewMask::Draw(Painter& painter, const Camera& camera) {
 }
 
 void ViewMask::DrawMasked(Painter& painter, const Camera& camera, const RenderTexture& mask) {
-    const raster::Picture& target = painter.picture();
-    raster::Rect clip = painter.clipRect().Intersect({0, 0, target.width, target.height});
+    Vec2 screen = painter.ScreenSize();
+    raster::Rect clip = painter.clipRect().Intersect(
+        {0, 0, static_cast<int>(screen.x), static_cast<int>(screen.y)});
     const std::uint32_t dark = raster::Premultiplied(Multiply(maskColor, color));
     if (clip.IsEmpty() || (dark >> 24) == 0) {
         return;
@@ -384,6 +385,10 @@ void ViewMask::DrawMasked(Painter& painter, const Camera& camera, const RenderTe
     Vec2 origin = mask.TexelOf(camera.ScreenToWorldPoint({0, 0}));
     Vec2 step = mask.TexelOf(camera.ScreenToWorldPoint({1, 1})) - origin;
     if (!(step.x > 0) || !(step.y > 0)) {
+        return;
+    }
+    const raster::Picture target = painter.BeginPixels();
+    if (target.pixels == nullptr) {
         return;
     }
     const int maskW = mask.width();
@@ -455,6 +460,7 @@ void ViewMask::DrawMasked(Painter& painter, const Camera& camera, const RenderTe
         }
     }
     raster::FillSpans(target, clip, solid, dark);
+    painter.EndPixels();
 }
 
 void ViewMask::DrawHole(Painter& painter, const Camera& camera) {
@@ -530,10 +536,15 @@ void ViewMask::DrawHole(Painter& painter, const Camera& camera) {
 // ------------------------------------------------------------------------------- SoftLight
 
 void SoftLight::Draw(Painter& painter, const Camera& camera) {
-    const raster::Picture& target = painter.picture();
-    raster::Rect clip = painter.clipRect().Intersect({0, 0, target.width, target.height});
+    Vec2 screen = painter.ScreenSize();
+    raster::Rect clip = painter.clipRect().Intersect(
+        {0, 0, static_cast<int>(screen.x), static_cast<int>(screen.y)});
     const std::uint32_t full = raster::Premultiplied(color);
     if (clip.IsEmpty() || (full >> 24) == 0 || radius + softness <= 0) {
+        return;
+    }
+    const raster::Picture target = painter.BeginPixels();
+    if (target.pixels == nullptr) {
         return;
     }
     Vec2 centre = ToScreen(camera, {0, 0, 0});
@@ -584,6 +595,7 @@ void SoftLight::Draw(Painter& painter, const Camera& camera) {
         }
     }
     raster::FillSpans(target, clip, core, full);
+    painter.EndPixels();
 }
 
 }  // namespace engine
