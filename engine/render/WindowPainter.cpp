@@ -81,11 +81,14 @@ void WindowPainter::FillSpans(const std::vector<Vec4>& spans, const Color& color
     std::vector<SDL_FRect> rects;
     rects.reserve(spans.size());
     for (const Vec4& s : spans) {
-        // Whole pixels, as the rasteriser fills them.
-        float x0 = std::round(s.x);
-        float x1 = std::round(s.x + s.z);
+        // Whole pixels, cut as the rasteriser cuts them.
+        if (!(s.z > 0) || !std::isfinite(s.x + s.y + s.z)) {
+            continue;
+        }
+        float x0 = std::trunc(s.x);
+        float x1 = std::trunc(s.x + s.z);
         if (x1 > x0) {
-            rects.push_back({x0, std::floor(s.y), x1 - x0, 1});
+            rects.push_back({x0, std::trunc(s.y), x1 - x0, 1});
         }
     }
     if (rects.empty()) {
