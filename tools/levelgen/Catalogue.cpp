@@ -14,6 +14,61 @@ bool IsBonus(int n) {
     return n == 11 || n == 21 || n == 31 || n == 41;
 }
 
+// Levels whose first draw came out too hard to win without being seen, drawn again from
+// another seed with the same recipe: the number of the draw that came out fair.
+int Redraw(int n) {
+    switch (n) {
+        case 3:
+            return 1;
+        case 8:
+            return 1;
+        case 10:
+            return 2;
+        case 14:
+            return 1;
+        case 17:
+            return 2;
+        case 18:
+            return 1;
+        case 20:
+            return 2;
+        case 22:
+            return 1;
+        case 25:
+            return 1;
+        case 27:
+            return 1;
+        case 30:
+            return 1;
+        case 32:
+            return 1;
+        case 33:
+            return 1;
+        case 34:
+            return 1;
+        case 37:
+            return 3;
+        case 39:
+            return 1;
+        case 40:
+            return 2;
+        case 42:
+            return 1;
+        case 44:
+            return 3;
+        case 45:
+            return 1;
+        case 46:
+            return 5;
+        case 48:
+            return 4;
+        case 49:
+            return 7;
+        default:
+            return 0;
+    }
+}
+
 bool IsFog(int n) {
     for (const int f : {8, 14, 19, 25, 29, 34, 38, 44, 47}) {
         if (f == n) {
@@ -105,6 +160,7 @@ std::vector<LevelRecipe> Build() {
         if (s.seed == 1) {
             s.seed = static_cast<std::uint64_t>(s.number) * 1000u + 7u;
         }
+        s.seed += 100u * static_cast<unsigned>(Redraw(s.number));
     }
     return levels;
 }

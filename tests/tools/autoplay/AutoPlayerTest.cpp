@@ -37,9 +37,7 @@ TEST_P(AuthoredLevelTest, IsWonByTheAutomaticPlayer) {
                        << TableRow(r);
 }
 
-// Off until the player wins every level: see the bot-to-maps findings for the levels it loses.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Levels, AuthoredLevelTest,
-                         ::testing::Range(1, kAuthoredLevels + 1),
+INSTANTIATE_TEST_SUITE_P(Levels, AuthoredLevelTest, ::testing::Range(1, kAuthoredLevels + 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              char name[16];
                              std::snprintf(name, sizeof name, "Level_%03d", info.param);
