@@ -4,6 +4,7 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Ui.h"
 #include "game/core/EventDispatcher.h"
+#include "game/level/GameController.h"
 #include "game/screens/AdvertRequests.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
@@ -39,6 +40,13 @@ void UIManagerSystem::OnDestroy() {
 
 engine::Coroutine UIManagerSystem::ShowHomeLater() {
     co_await engine::WaitForSecondsRealtime(kHomeDelay);
+    // Play may already have been tapped on a home screen that was on display before this show
+    // (a panel looked up early is loaded visible): opening home now would cover the running
+    // level and leave its play button live over the map.
+    const GameController* controller = GameController::Instance();
+    if (controller != nullptr && controller->Level() != nullptr) {
+        co_return;
+    }
     Show<HomePanel>({}, ShowType::KeepCurrent);
 }
 

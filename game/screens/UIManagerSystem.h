@@ -1,7 +1,8 @@
 #pragma once
 // The game's screen manager: the panel stack of the game scene. It opens the in-level screen
 // when a level starts, hides everything and opens the result screen when a level ends, opens
-// the home screen 0.1 s after its first frame, and offers the screens a few shortcuts.
+// the home screen 0.1 s after its first frame (unless a level is already running by then), and
+// offers the screens a few shortcuts.
 //
 // Its object carries the full-screen canvas the screens are drawn on (added when missing).
 

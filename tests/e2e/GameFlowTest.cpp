@@ -15,6 +15,7 @@
 #include "game/data/SaveData.h"
 #include "game/level/Enemy.h"
 #include "game/level/GameController.h"
+#include "game/level/LevelData.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
 #include "game/screens/ResultPanel.h"
@@ -44,13 +45,18 @@ class GameFlowTest : public engine::testing::WorldFixture {
         }
     }
 
-    // Opens the saved data and boots the game up to its home screen.
-    HomePanel& BootToHome() {
+    // Opens the saved data and loads the boot scene.
+    void Boot() {
         EXPECT_TRUE(engine::Prefs::Open(prefsFile.string()));
         SaveData::ResetRunState();
         EventDispatcher::Instance()->Dispose();
         AddGameScenes(world());
         world().LoadSceneNow(kBootSceneName);
+    }
+
+    // Opens the saved data and boots the game up to its home screen.
+    HomePanel& BootToHome() {
+        Boot();
         HomePanel* home = nullptr;
         StepUntil(
             [&] {
@@ -161,6 +167,62 @@ TEST_F(GameFlowTest, AKillRightAfterCollectKeepsTheCollectedGems) {
     EXPECT_EQ(home.valueSlider->text, std::to_string(SaveData::Gem()) + "/5000");
     EXPECT_EQ(home.levelTxt->text, "Level 2");
 }
+
+// A player (or the automatic one) who looks the home screen up every frame from the game scene's
+// first frame and taps play the moment it can: `GetParam()` is the frame of the tap, before,
+// at and after the home screen's delayed opening.
+class EarlyPlayTest : public GameFlowTest, public ::testing::WithParamInterface<int> {
+  protected:
+    int LevelsLoaded() { return static_cast<int>(world().FindObjectsOfType<LevelData>().size()); }
+};
+
+TEST_P(EarlyPlayTest, PlayAtAnyOfTheFirstFramesStartsOneLevelAndHomeStaysAway) {
+    Boot();
+    ASSERT_TRUE(StepUntil([&] { return world().activeSceneName() == kGameSceneName; }, 5));
+    UIManagerSystem* manager = UIManagerSystem::Instance();
+    GameController* controller = GameController::Instance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NE(controller, nullptr);
+    controller->levelsFolder = "Levels/Test/";
+
+    engine::Vec2 playSpot{-1, -1};
+    auto tapPlay = [&](HomePanel& home) {
+        world().GetSystem<engine::UiSystem>().Layout();
+        playSpot =
+            home.buttonPlay->gameObject().GetComponent<engine::RectTransform>()->ScreenCentre();
+        return TapOn(home.buttonPlay->gameObject());
+    };
+    bool tapped = false;
+    for (int frame = 0; frame <= GetParam(); ++frame) {
+        HomePanel* home = manager->GetPanel<HomePanel>();
+        ASSERT_NE(home, nullptr);
+        if (frame == GetParam() && home->gameObject().activeInHierarchy()) {
+            tapped = tapPlay(*home);
+        } else {
+            Step();
+        }
+    }
+    StepSeconds(1);
+    HomePanel& home = *manager->GetPanel<HomePanel>();
+    if (!tapped) {
+        // Too early: nothing was there to tap; the home screen opened on time and play works.
+        EXPECT_EQ(LevelsLoaded(), 0) << "a tap before the home screen opened started a level";
+        ASSERT_TRUE(tapPlay(home)) << "the home screen is not shown after a second";
+        StepSeconds(0.5);
+    }
+    ASSERT_EQ(LevelsLoaded(), 1);
+    EXPECT_FALSE(home.gameObject().activeInHierarchy()) << "home covers the running level";
+    EXPECT_TRUE(manager->GetPanel<IngamePanel>()->gameObject().activeInHierarchy());
+
+    // Another touch where play sits belongs to the level, never to a hidden home screen.
+    Tap(playSpot);
+    StepSeconds(0.5);
+    EXPECT_EQ(LevelsLoaded(), 1) << "a second map was loaded over the first";
+    EXPECT_FALSE(home.gameObject().activeInHierarchy());
+}
+
+// 60 frames a second: the home screen opens at frame 6 or 7.
+INSTANTIATE_TEST_SUITE_P(FirstFrames, EarlyPlayTest, ::testing::Range(0, 11));
 
 }  // namespace
 }  // namespace game::testing
