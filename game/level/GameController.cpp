@@ -13,6 +13,7 @@
 #include "game/level/AudioManager.h"
 #include "game/level/LevelData.h"
 #include "game/level/LevelLayers.h"
+#include "game/level/Pickups.h"
 
 namespace game {
 
@@ -97,14 +98,30 @@ void GameController::SpawnLevel(int level) {
         EventKey::StartNewGame(enemyCondition, levelGO->isLevelFOG));
     isStart = true;
     if (levelGO->isLevelFOG) {
-        StartCoroutine(ActivateFogLater());
+        StartLevelRoutine(ActivateFogLater());
     }
 }
 
 void GameController::Clear() {
+    if (isWon && !isWinAnnounced) {
+        // Left between the winning elimination and its result screen: the gems the level gave
+        // are the player's, counted as they were released (also those not started yet).
+        if (LevelData* level = levelGO.Get()) {
+            for (Token* token : level->gameObject().GetComponentsInChildren<Token>(true)) {
+                token->CountForLevel();
+            }
+        }
+        BankKeys();
+        SaveData::SetGem(SaveData::Gem() + tempGemInLevel);
+    }
+    isWon = false;
+    isWinAnnounced = false;
     isFinish = false;
     immortal = false;
+    // The fog's pause belongs to the level it held.
+    IsPause = false;
     if (LevelData* level = levelGO.Get()) {
+        // Its routines (announcements, the fog's start) stop with it.
         engine::DestroyImmediate(&level->gameObject());
     }
     levelGO.Reset();
@@ -134,11 +151,18 @@ void GameController::OnPlayerDie() {
     DeathSound();
     isStart = false;
     isFinish = true;
-    StartCoroutine(EndLostLater());
+    StartLevelRoutine(EndLostLater());
 }
 
 void GameController::OnCollectKey() {
     ++tempKeyInLevel;
+    if (isWon) {
+        BankKeys();  // a key reaching the character after the win is banked at once
+    }
+    ShowCollectedKeys();
+}
+
+void GameController::ShowCollectedKeys() {
     EventDispatcher::Instance()->Dispatch(EventKey::OnCollectKey(SaveData::Key() + tempKeyInLevel));
 }
 
@@ -153,7 +177,35 @@ void GameController::OnHitEnemy() {
     // Exact equality: eliminations beyond the goal do not win the level a second time.
     if (enemyCount == enemyCondition) {
         isFinish = true;
-        StartCoroutine(WinLater());
+        BankWin();
+        StartLevelRoutine(WinLater());
+    }
+}
+
+void GameController::BankWin() {
+    isWon = true;
+    const int unlocked = SaveData::LevelUnlocked();
+    levelReachedAtWin = unlocked;
+    // Replaying an earlier level does not move the level reached.
+    if (unlocked == currentLevel) {
+        SaveData::SetLevelUnlocked(unlocked + 1);
+    }
+    BankKeys();
+    if (SaveData::CountShowRate() > 0) {
+        SaveData::SetCountWinRate(SaveData::CountWinRate() + 1);
+    }
+}
+
+void GameController::BankKeys() {
+    if (tempKeyInLevel != 0) {
+        SaveData::SetKey(SaveData::Key() + tempKeyInLevel);
+        tempKeyInLevel = 0;
+    }
+}
+
+void GameController::StartLevelRoutine(engine::Coroutine routine) {
+    if (LevelData* level = levelGO.Get()) {
+        level->StartCoroutine(std::move(routine));
     }
 }
 
@@ -167,20 +219,14 @@ void GameController::WinLevel() {
     if (AudioManager* audio = AudioManager::Instance()) {
         audio->ClearedSound();
     }
-    const int unlocked = SaveData::LevelUnlocked();
-    // Replaying an earlier level does not move the level reached.
-    if (unlocked == currentLevel) {
-        SaveData::SetLevelUnlocked(unlocked + 1);
-    }
-    SaveData::SetKey(SaveData::Key() + tempKeyInLevel);
+    // The level reached and the keys were saved at the winning elimination (BankWin).
+    isWinAnnounced = true;
     EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, takenDamage));
-    // The interstitial and the token award belong to the advert manager and the backend
-    // client; neither exists in this build, so both steps are skipped as for a missing one.
-    (void)kFirstRewardedLevel;
+    // The interstitial and the token award (for wins from a saved level index of
+    // kFirstRewardedLevel on) belong to the advert manager and the backend client; neither
+    // exists in this build, so both steps are skipped as for a missing one.
+    (void)(levelReachedAtWin >= kFirstRewardedLevel);
     isFinish = true;
-    if (SaveData::CountShowRate() > 0) {
-        SaveData::SetCountWinRate(SaveData::CountWinRate() + 1);
-    }
 }
 
 void GameController::Pulse() {

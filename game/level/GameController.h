@@ -3,8 +3,11 @@
 // until the level is won, turns the character's death into a loss, continues or restarts a
 // lost level, banks the keys of a won level and advances the level reached.
 //
-// One keep-alive instance, `GameController::Instance()`. Every delay here runs on real time
-// and none is cancelled when the level is cleared.
+// One keep-alive instance, `GameController::Instance()`. Every delay here runs on real time.
+// What a level schedules (the win and loss announcements, the fog's start) runs on the level
+// map's own root and stops when the level is cleared; the fog's pause ends with it too. What a
+// win earns (the level reached, the keys) is saved at the winning elimination, before the
+// announcement, so leaving the level in between loses nothing.
 
 #include <cstdint>
 #include <string>
@@ -22,14 +25,19 @@ class GameController : public SingletonFreeAlive<GameController> {
     // Loads and starts the level with zero-based number `level`. A missing map is logged and
     // leaves the controller idle.
     void SpawnLevel(int level);
-    // Ends whatever level is loaded: the map is destroyed at once and the counters reset.
+    // Ends whatever level is loaded: the map is destroyed at once with everything it scheduled,
+    // the pause is lifted and the counters reset. A won level left before its result was
+    // announced banks its gems here, since no result screen will.
     void Clear();
     void Replay();
     void NextLevel();
     // The character's health ran out: the level is lost, announced 1.5 s later.
     void OnPlayerDie();
-    // The character touched a key.
+    // The character touched a key: counted for the level, and the key row flashes.
     void OnCollectKey();
+    // A key already counted for the level (brought back by a continue) reached the character:
+    // the key row flashes without counting it again.
+    void ShowCollectedKeys();
     // The fog animation finished: the action goes on.
     void ResumeGame();
 
@@ -76,11 +84,21 @@ class GameController : public SingletonFreeAlive<GameController> {
     bool IsPause = false;  // NOLINT: the game's own name for this public flag
     bool takenDamage = false;
     bool immortal = false;
+    // The level was won: its progress is saved; `isWinAnnounced` once `EndGame` went out.
+    bool isWon = false;
+    bool isWinAnnounced = false;
+    // `SaveData::LevelUnlocked` as it was just before the win saved it.
+    int levelReachedAtWin = 0;
 
   private:
     void OnHitEnemy();
     void OnRetry();
     void WinLevel();
+    // Saves what the winning elimination earned: the level reached and the level's keys.
+    void BankWin();
+    void BankKeys();
+    // Runs `routine` on the loaded level's root, so that clearing the level stops it.
+    void StartLevelRoutine(engine::Coroutine routine);
     void Pulse();
     void DeathSound();
     engine::Coroutine WinLater();

@@ -37,11 +37,19 @@ bool FlyStep(engine::Transform& pickup, const engine::Transform& player) {
 
 // ------------------------------------------------------------------------------------ Token
 
-void Token::Start() {
-    // Counted once when it appears, however it came to be: released, spilled or authored.
+void Token::CountForLevel() {
+    if (counted) {
+        return;
+    }
+    counted = true;
     if (GameController* controller = GameController::Instance()) {
         controller->SetTempGemInLevel(controller->TempGemInLevel() + 1);
     }
+}
+
+void Token::Start() {
+    // Counted once when it appears, however it came to be: released, spilled or authored.
+    CountForLevel();
     auto* d = EventDispatcher::Instance();
     d->AddListener<EventKey::RetryLevel>(this, &Token::RetryLevel);
     d->AddListener<EventKey::StartNewGame>(this, &Token::StartNewGame);

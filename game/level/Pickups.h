@@ -18,6 +18,9 @@ class Token : public engine::Component {
   public:
     // Begins the flight to the character; nothing when no active character exists.
     void StartMoving();
+    // Adds this gem to the level's gems, once: when it starts, or earlier when its level is
+    // left before that.
+    void CountForLevel();
 
     void Start() override;
     void OnDestroy() override;
@@ -25,6 +28,7 @@ class Token : public engine::Component {
     float speed = 1000;
 
   private:
+    bool counted = false;
     void StartNewGame();
     void RetryLevel();
     engine::Coroutine StartMovingAfter(float delay);

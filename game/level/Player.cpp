@@ -288,11 +288,13 @@ void Player::OnTriggerEnter(engine::Collider& other) {
             effect->Play();
         }
         // A key that a continue already counted (one spilled at the death, or one lying in
-        // the level) is not counted a second time when it arrives.
+        // the level) is not counted a second time when it arrives; the key row still flashes.
         Key* pickup = object.GetComponent<Key>();
-        if (pickup == nullptr || !pickup->CountedOnRetry()) {
-            if (GameController* controller = Controller()) {
+        if (GameController* controller = Controller()) {
+            if (pickup == nullptr || !pickup->CountedOnRetry()) {
                 controller->OnCollectKey();
+            } else {
+                controller->ShowCollectedKeys();
             }
         }
         engine::Destroy(&object);

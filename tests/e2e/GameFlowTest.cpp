@@ -21,67 +21,13 @@
 #include "game/screens/ResultPanel.h"
 #include "game/screens/Scenes.h"
 #include "game/screens/UIManagerSystem.h"
-#include "tests/support/WorldFixture.h"
+#include "tests/e2e/GameFixture.h"
 
 namespace game::testing {
 namespace {
 
-class GameFlowTest : public engine::testing::WorldFixture {
+class GameFlowTest : public GameFixture {
   protected:
-    GameFlowTest()
-        : prefsFile(std::filesystem::temp_directory_path() /
-                    ("vantrel-e2e-" + std::to_string(::getpid()) + ".db")) {
-        std::filesystem::remove(prefsFile);
-        engine::Resources::UnloadAll();
-        engine::Resources::SetRoot(std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" /
-                                   "Resources");
-        world().GetSystem<engine::RenderSystem>().Init({engine::RenderBackend::Headless, 540, 960});
-    }
-    ~GameFlowTest() override {
-        EventDispatcher::Instance()->Dispose();
-        engine::Prefs::OpenInMemory();
-        for (const char* suffix : {"", "-wal", "-shm"}) {
-            std::filesystem::remove(prefsFile.string() + suffix);
-        }
-    }
-
-    // Opens the saved data and loads the boot scene.
-    void Boot() {
-        EXPECT_TRUE(engine::Prefs::Open(prefsFile.string()));
-        SaveData::ResetRunState();
-        EventDispatcher::Instance()->Dispose();
-        AddGameScenes(world());
-        world().LoadSceneNow(kBootSceneName);
-    }
-
-    // Opens the saved data and boots the game up to its home screen.
-    HomePanel& BootToHome() {
-        Boot();
-        HomePanel* home = nullptr;
-        StepUntil(
-            [&] {
-                auto* manager = world().activeSceneName() == kGameSceneName
-                                    ? world().FindObjectOfType<UIManagerSystem>()
-                                    : nullptr;
-                home = manager != nullptr ? manager->GetPanel<HomePanel>() : nullptr;
-                return home != nullptr && home->gameObject().activeInHierarchy();
-            },
-            5);
-        EXPECT_NE(home, nullptr) << "the home screen opens after the loading bar";
-        // The small test maps, whatever authored maps the build carries.
-        GameController::Instance()->levelsFolder = "Levels/Test/";
-        return *home;
-    }
-
-    bool TapOn(const engine::GameObject& object) {
-        if (!object.activeInHierarchy()) {
-            return false;
-        }
-        world().GetSystem<engine::UiSystem>().Layout();
-        Tap(object.GetComponent<engine::RectTransform>()->ScreenCentre());
-        return true;
-    }
-
     // Taps play and wins the open room by holding the pointer on its guard; returns the result
     // screen with its collect button shown.
     ResultPanel* PlayAndWinLevelOne(HomePanel& home) {
@@ -120,8 +66,6 @@ class GameFlowTest : public engine::testing::WorldFixture {
         EXPECT_TRUE(result->winContent->activeInHierarchy()) << "the level was won";
         return result;
     }
-
-    std::filesystem::path prefsFile;
 };
 
 TEST_F(GameFlowTest, BootPlayWinCollectAndComeHomeWithTheGems) {

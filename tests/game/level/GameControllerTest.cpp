@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "engine/log/Log.h"
@@ -138,9 +139,10 @@ TEST_F(GameControllerTest, WinAdvancesTheLevelReachedOnlyWhenEqualAndAlwaysBanks
         EXPECT_EQ(events.lastTotalKeys, 3) << "saved keys plus the level's";
         Eliminate();
         EXPECT_TRUE(controller().IsFinish()) << "decided at the last elimination";
+        EXPECT_EQ(SaveData::LevelUnlocked(), c.unlockedAfter) << "saved at the elimination";
+        EXPECT_EQ(SaveData::Key(), 3) << "the keys are banked at the elimination";
         StepSeconds(0.95);
         EXPECT_EQ(events.endGame, 0) << "the win comes 1 s after the last elimination";
-        EXPECT_EQ(SaveData::LevelUnlocked(), c.unlockedBefore);
         StepSeconds(0.1);
         ASSERT_EQ(events.endGame, 1) << "level " << c.level;
         EXPECT_TRUE(events.ends[0].isWin);
@@ -178,6 +180,69 @@ TEST_F(GameControllerTest, KeysOfALostLevelThatIsLeftAreNotBanked) {
     EXPECT_EQ(controller().TempKeyInLevel(), 0);
     EXPECT_EQ(SaveData::Key(), 0);
     EXPECT_EQ(SaveData::LevelUnlocked(), 0);
+}
+
+// Whatever a level scheduled stops when it is cleared; what it earned stays earned.
+TEST_F(GameControllerTest, ClearingALevelStopsWhatItScheduled) {
+    WriteResource("Levels/Level_001", Map(1));
+    WriteResource("Levels/Level_002", Map(1, true));
+    struct Case {
+        const char* name;
+        int level;
+        double clearAfter;  // [s] after the moment
+        std::function<void()> moment;
+    };
+    const Case cases[] = {
+        {"death", 0, 0.0, [&] { controller().OnPlayerDie(); }},
+        {"death", 0, 1.45, [&] { controller().OnPlayerDie(); }},
+        {"win", 0, 0.0, [&] { Eliminate(); }},
+        {"win", 0, 0.95, [&] { Eliminate(); }},
+        {"fog start", 1, 0.0, [] {}},
+        {"fog start", 1, 0.1, [] {}},
+        {"fog pause", 1, 0.5, [] {}},
+    };
+    for (const Case& c : cases) {
+        events = {};
+        controller().SpawnLevel(c.level);
+        c.moment();
+        StepSeconds(c.clearAfter);
+        controller().Clear();
+        StepSeconds(2);
+        EXPECT_EQ(events.endGame, 0)
+            << c.name << " +" << c.clearAfter << ": announced after leaving";
+        EXPECT_FALSE(controller().IsPause) << c.name << " +" << c.clearAfter << ": left paused";
+        EXPECT_FALSE(controller().IsFinish()) << c.name;
+        EXPECT_FALSE(controller().IsStart()) << c.name;
+    }
+}
+
+TEST_F(GameControllerTest, LeavingAWonLevelBeforeItsResultKeepsItsKeysAndGems) {
+    WriteResource("Levels/Level_001", Map(1));
+    SaveData::SetKey(1);
+    SaveData::SetGem(100);
+    controller().SpawnLevel(0);
+    controller().OnCollectKey();
+    controller().SetTempGemInLevel(15);
+    Eliminate();
+    controller().OnCollectKey();  // a key still flying in when the level was won
+    EXPECT_EQ(SaveData::Key(), 3) << "both keys banked once they were earned";
+    EXPECT_EQ(controller().TempKeyInLevel(), 0);
+    StepSeconds(0.5);
+    controller().Clear();
+    EXPECT_EQ(SaveData::Key(), 3) << "banked once";
+    EXPECT_EQ(SaveData::Gem(), 115) << "the level's gems are the player's";
+    EXPECT_EQ(SaveData::LevelUnlocked(), 1);
+    StepSeconds(2);
+    EXPECT_EQ(events.endGame, 0);
+
+    // Once the result is announced, the result screen's collect banks the gems, not Clear.
+    controller().SpawnLevel(1 - 1);
+    controller().SetTempGemInLevel(15);
+    Eliminate();
+    StepSeconds(1.1);
+    ASSERT_EQ(events.endGame, 1);
+    controller().Clear();
+    EXPECT_EQ(SaveData::Gem(), 115);
 }
 
 TEST_F(GameControllerTest, ContinueResumesTheLevelWithImmunity) {

@@ -164,6 +164,8 @@ TEST_F(PlayerTest, ContinueRestoresTheKeysOfTheAttempt) {
     StepSeconds(1);
     EXPECT_EQ(CountTagged("Key"), 0) << "and it flies back to the character";
     EXPECT_EQ(controller().TempKeyInLevel(), 1) << "touching a key a continue counted adds none";
+    EXPECT_EQ(events.collectKey, 2) << "the key row flashes again when it arrives";
+    EXPECT_EQ(events.lastTotalKeys, 1);
 }
 
 TEST_F(PlayerTest, FogClosesThreeSecondsAfterItComesAndOpensWithTheLight) {

@@ -1,0 +1,69 @@
+#include "tests/e2e/GameFixture.h"
+
+#include <unistd.h>
+
+#include "engine/core/Resources.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/Render.h"
+#include "engine/ui/Ui.h"
+#include "game/core/EventDispatcher.h"
+#include "game/data/SaveData.h"
+#include "game/level/GameController.h"
+#include "game/screens/Scenes.h"
+#include "game/screens/UIManagerSystem.h"
+
+namespace game::testing {
+
+GameFixture::GameFixture()
+    : prefsFile(std::filesystem::temp_directory_path() /
+                ("vantrel-e2e-" + std::to_string(::getpid()) + ".db")) {
+    std::filesystem::remove(prefsFile);
+    engine::Resources::UnloadAll();
+    engine::Resources::SetRoot(std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" / "Resources");
+    world().GetSystem<engine::RenderSystem>().Init({engine::RenderBackend::Headless, 540, 960});
+}
+
+GameFixture::~GameFixture() {
+    EventDispatcher::Instance()->Dispose();
+    engine::Prefs::OpenInMemory();
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(prefsFile.string() + suffix);
+    }
+}
+
+void GameFixture::Boot() {
+    EXPECT_TRUE(engine::Prefs::Open(prefsFile.string()));
+    SaveData::ResetRunState();
+    EventDispatcher::Instance()->Dispose();
+    AddGameScenes(world());
+    world().LoadSceneNow(kBootSceneName);
+}
+
+HomePanel& GameFixture::BootToHome() {
+    Boot();
+    HomePanel* home = nullptr;
+    StepUntil(
+        [&] {
+            auto* manager = world().activeSceneName() == kGameSceneName
+                                ? world().FindObjectOfType<UIManagerSystem>()
+                                : nullptr;
+            home = manager != nullptr ? manager->GetPanel<HomePanel>() : nullptr;
+            return home != nullptr && home->gameObject().activeInHierarchy();
+        },
+        5);
+    EXPECT_NE(home, nullptr) << "the home screen opens after the loading bar";
+    // The small test maps, whatever authored maps the build carries.
+    GameController::Instance()->levelsFolder = "Levels/Test/";
+    return *home;
+}
+
+bool GameFixture::TapOn(const engine::GameObject& object) {
+    if (!object.activeInHierarchy()) {
+        return false;
+    }
+    world().GetSystem<engine::UiSystem>().Layout();
+    Tap(object.GetComponent<engine::RectTransform>()->ScreenCentre());
+    return true;
+}
+
+}  // namespace game::testing

@@ -1,0 +1,29 @@
+#pragma once
+// The whole game booted headless on the virtual clock, driven by the pointer: the saved data in
+// a temporary file, the boot scene, the game scene and its screens.
+
+#include <filesystem>
+
+#include "engine/core/Core.h"
+#include "game/screens/HomePanel.h"
+#include "tests/support/WorldFixture.h"
+
+namespace game::testing {
+
+class GameFixture : public engine::testing::WorldFixture {
+  protected:
+    GameFixture();
+    ~GameFixture() override;
+
+    // Opens the saved data and loads the boot scene.
+    void Boot();
+    // Opens the saved data and boots the game up to its home screen; the levels played are the
+    // small test maps.
+    HomePanel& BootToHome();
+    // Taps the middle of a shown widget; false (and no tap) when it is not shown.
+    bool TapOn(const engine::GameObject& object);
+
+    std::filesystem::path prefsFile;
+};
+
+}  // namespace game::testing
