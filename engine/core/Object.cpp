@@ -28,6 +28,7 @@ std::uint64_t nextInstanceId = 1;
 }  // namespace
 
 Object::Object() : instanceId(nextInstanceId++) {
+    VANTREL_ASSERT_MAIN_THREAD("creating an engine object");
     auto& slots = Slots();
     auto& free = FreeSlots();
     std::uint32_t index;
@@ -43,6 +44,7 @@ Object::Object() : instanceId(nextInstanceId++) {
 }
 
 Object::~Object() {
+    VANTREL_ASSERT_MAIN_THREAD("destroying an engine object");
     auto& slot = Slots()[handle.index];
     slot.object = nullptr;
     // A new generation makes every Ref to this slot test false.
@@ -55,10 +57,13 @@ Object::~Object() {
 
 Object* Object::Resolve(ObjectHandle h) {
     const auto& slots = Slots();
+    VANTREL_ASSERT(h.index < slots.size(), "an object handle from no object: index past the table");
     if (h.index == 0 || h.index >= slots.size()) {
         return nullptr;
     }
     const Slot& slot = slots[h.index];
+    VANTREL_ASSERT(h.generation <= slot.generation,
+                   "an object handle from no object: generation not reached yet");
     return slot.generation == h.generation ? slot.object : nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/core/Assert.h"
+
 namespace engine {
 
 // Index plus generation into the table of live objects; zero is none.
@@ -26,7 +28,8 @@ class Object {
     // Unique for the life of the process; stable for logs and ordering.
     std::uint64_t InstanceId() const { return instanceId; }
 
-    // Looks up a live object; nullptr once it is destroyed.
+    // Looks up a live object; nullptr once it is destroyed. A handle this table never gave
+    // out (an index past its end, a generation it has not reached) is a programmer error.
     static Object* Resolve(ObjectHandle handle);
 
   private:
@@ -51,8 +54,9 @@ class Ref {
         }
         return static_cast<T*>(Object::Resolve(handle));
     }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    // Dereferencing asserts that the object still exists; test the Ref first.
+    T* operator->() const { return Live(); }
+    T& operator*() const { return *Live(); }
     explicit operator bool() const { return Get() != nullptr; }
     void Reset() { handle = {}; }
     ObjectHandle RawHandle() const { return handle; }
@@ -61,6 +65,13 @@ class Ref {
     friend bool operator==(const Ref& a, std::nullptr_t) { return a.Get() == nullptr; }
 
   private:
+    T* Live() const {
+        T* object = Get();
+        VANTREL_ASSERT(object != nullptr,
+                       "dereferenced a Ref whose object is gone or was never set");
+        return object;
+    }
+
     ObjectHandle handle;
 };
 

@@ -1,8 +1,8 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/core/Assert.h"
 #include "engine/input/Input.h"
 #include "engine/log/Log.h"
 
@@ -160,6 +160,7 @@ void World::DisableComponent(Component& c) {
 }
 
 void World::Destroy(Object* object) {
+    VANTREL_ASSERT_MAIN_THREAD("World::Destroy");
     if (object == nullptr) {
         return;
     }
@@ -167,6 +168,7 @@ void World::Destroy(Object* object) {
 }
 
 void World::DestroyImmediate(Object* object) {
+    VANTREL_ASSERT_MAIN_THREAD("World::DestroyImmediate");
     if (object == nullptr) {
         return;
     }
@@ -323,6 +325,7 @@ void World::AddScene(std::string name, SceneBuilder builder) {
 }
 
 bool World::LoadScene(std::string_view name) {
+    VANTREL_ASSERT_MAIN_THREAD("World::LoadScene");
     for (std::size_t i = 0; i < scenes.size(); ++i) {
         if (scenes[i].name == name) {
             pendingScene = static_cast<int>(i);
@@ -463,6 +466,7 @@ void World::CompactLists() {
 }
 
 void World::Step() {
+    VANTREL_ASSERT_MAIN_THREAD("World::Step");
     Time::Bind(&timeState);
     const double now = worldClock->Now();
     const double elapsed = std::max(0.0, now - lastClock);

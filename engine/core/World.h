@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
@@ -127,7 +128,10 @@ class World {
     // While a build is open, new components get no hooks; Activate runs them afterwards, so
     // every object of a scene or a template copy exists before the first Awake.
     void BeginBuild() { ++buildDepth; }
-    void EndBuild() { --buildDepth; }
+    void EndBuild() {
+        VANTREL_ASSERT(buildDepth > 0, "World::EndBuild without a matching BeginBuild");
+        --buildDepth;
+    }
 
   private:
     void RunStarts();

@@ -1,3 +1,4 @@
+#include "engine/core/Assert.h"
 #include "engine/log/Log.h"
 #include "engine/physics/detail/WorldImpl.h"
 
@@ -71,6 +72,7 @@ PhysicsWorld::Impl::Impl() {
 }
 
 BodySlot* PhysicsWorld::Impl::Body(BodyId id) {
+    VANTREL_ASSERT(id.index <= bodies.size(), "a body handle this world never gave out");
     if (id.index == 0 || id.index > bodies.size()) {
         return nullptr;
     }
@@ -83,6 +85,7 @@ const BodySlot* PhysicsWorld::Impl::Body(BodyId id) const {
 }
 
 ColliderSlot* PhysicsWorld::Impl::Collider(ColliderId id) {
+    VANTREL_ASSERT(id.index <= colliders.size(), "a collider handle this world never gave out");
     if (id.index == 0 || id.index > colliders.size()) {
         return nullptr;
     }
@@ -643,6 +646,7 @@ void PhysicsWorld::WakeUp(BodyId id) {
 }
 
 void PhysicsWorld::Step(float dt) {
+    VANTREL_ASSERT_MAIN_THREAD("PhysicsWorld::Step");
     impl->events.clear();
     if (!(dt > 0.0f)) {
         return;

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/core/Assert.h"
 #include "engine/log/Log.h"
 #include "engine/tween/detail/TweenData.h"
 
@@ -164,6 +165,8 @@ struct TweenManager::Impl {
     bool flushing = false;
 
     TweenData* Lookup(std::uint32_t index, std::uint32_t generation) const {
+        VANTREL_ASSERT(generation == 0 || index < slots.size(),
+                       "a tween handle this manager never gave out");
         if (generation == 0 || index >= slots.size()) {
             return nullptr;
         }
@@ -555,6 +558,8 @@ struct TweenManager::Impl {
             log::Warning("tween: a sequence cannot change once it has started");
             return false;
         }
+        VANTREL_ASSERT(child.manager == nullptr || child.manager->impl.get() == this,
+                       "a tween of another manager cannot join this sequence");
         TweenData* c = Lookup(child.index, child.generation);
         if (c == nullptr || child.index == seqIndex) {
             log::Warning("tween: cannot add a killed tween or a sequence to itself");
@@ -973,6 +978,7 @@ float TweenManager::RandomRange(float a, float b) {
 }
 
 void TweenManager::Update(float scaledDelta, float unscaledDelta) {
+    VANTREL_ASSERT_MAIN_THREAD("TweenManager::Update");
     ++impl->busy;
     // Tweens created by callbacks during this pass are appended and wait for the next one.
     const std::size_t count = impl->active.size();

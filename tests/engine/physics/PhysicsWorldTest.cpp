@@ -1,3 +1,4 @@
+#include "engine/core/Assert.h"
 #include "engine/log/Log.h"
 #include "engine/physics/Physics.h"
 
@@ -385,6 +386,23 @@ TEST(PhysicsWorldTest, StaleHandlesAreHarmless) {
     EXPECT_FALSE(world.IsValid(body));
     EXPECT_TRUE(world.IsValid(again));
 }
+
+#if VANTREL_ASSERTS_ENABLED
+TEST(PhysicsWorldTest, AHandleOfAnotherWorldStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PhysicsWorld here;
+    PhysicsWorld there;
+    AddSphere(here, BodyType::Dynamic, {0, 0, 0}, 0.5f, false);
+    BodyId farBody;
+    ColliderId farCollider;
+    for (int i = 0; i < 3; ++i) {
+        farCollider = AddSphere(there, BodyType::Dynamic, {0, 0, 0}, 0.5f, false, &farBody);
+    }
+    EXPECT_DEATH((void)here.Position(farBody), "a body handle this world never gave out");
+    EXPECT_DEATH(here.SetEnabled(farCollider, false),
+                 "a collider handle this world never gave out");
+}
+#endif
 
 }  // namespace
 }  // namespace engine::physics

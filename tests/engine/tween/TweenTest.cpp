@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Assert.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -404,6 +405,23 @@ TEST_F(TweenTest, VectorAndColourTweensInterpolateEveryComponent) {
     EXPECT_EQ(v, glm::vec3(1, 2, -1));
     EXPECT_EQ(c, glm::vec4(0.5f, 1.0f, 1.0f, 0.5f));
 }
+
+#if VANTREL_ASSERTS_ENABLED
+TEST_F(TweenTest, ATweenOfAnotherManagerCannotJoinASequence) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TweenManager other;
+    float elsewhere = 0.0f;
+    Tween foreign = other.To([&elsewhere] { return elsewhere; },
+                             [&elsewhere](float v) { elsewhere = v; }, 1.0f, 1.0f);
+    Tween sequence = tweens.Sequence();
+    EXPECT_DEATH(sequence.Append(foreign), "a tween of another manager cannot join this sequence");
+    EXPECT_DEATH(sequence.Join(foreign), "a tween of another manager cannot join this sequence");
+    EXPECT_DEATH(sequence.Insert(0.5f, foreign),
+                 "a tween of another manager cannot join this sequence");
+    sequence.Append(Tween());  // the empty handle is refused with a warning, not a stop
+    EXPECT_TRUE(foreign.IsActive());
+}
+#endif
 
 }  // namespace
 }  // namespace engine
