@@ -71,32 +71,6 @@ PhysicsWorld::Impl::Impl() {
     world.SetAllowSleeping(false);
 }
 
-BodySlot* PhysicsWorld::Impl::Body(BodyId id) {
-    VANTREL_ASSERT(id.index <= bodies.size(), "a body handle this world never gave out");
-    if (id.index == 0 || id.index > bodies.size()) {
-        return nullptr;
-    }
-    BodySlot& b = bodies[id.index - 1];
-    return b.alive && b.generation == id.generation ? &b : nullptr;
-}
-
-const BodySlot* PhysicsWorld::Impl::Body(BodyId id) const {
-    return const_cast<Impl*>(this)->Body(id);
-}
-
-ColliderSlot* PhysicsWorld::Impl::Collider(ColliderId id) {
-    VANTREL_ASSERT(id.index <= colliders.size(), "a collider handle this world never gave out");
-    if (id.index == 0 || id.index > colliders.size()) {
-        return nullptr;
-    }
-    ColliderSlot& c = colliders[id.index - 1];
-    return c.alive && c.generation == id.generation ? &c : nullptr;
-}
-
-const ColliderSlot* PhysicsWorld::Impl::Collider(ColliderId id) const {
-    return const_cast<Impl*>(this)->Collider(id);
-}
-
 void PhysicsWorld::Impl::Extent(const ColliderSlot& c, float* yMin, float* yMax) const {
     const float base = bodies[c.body].y + c.def.center.y;
     float half = 0.0f;
@@ -232,16 +206,9 @@ PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
-    std::uint32_t slot;
-    if (!impl->freeBodies.empty()) {
-        slot = impl->freeBodies.back();
-        impl->freeBodies.pop_back();
-    } else {
-        slot = static_cast<std::uint32_t>(impl->bodies.size());
-        impl->bodies.emplace_back();
-    }
+    const BodyId id = impl->bodies.Allocate();
+    const std::uint32_t slot = id.index - 1;
     BodySlot& b = impl->bodies[slot];
-    b.alive = true;
     b.type = def.type;
     b.y = def.position.y;
     b.mass = def.mass;
@@ -271,8 +238,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     bd.userData.pointer = slot + 1;
     b.body = impl->world.CreateBody(&bd);
     impl->ApplyMass(b);
-    ++impl->liveBodies;
-    return {slot + 1, b.generation};
+    return id;
 }
 
 void PhysicsWorld::DestroyBody(BodyId id) {
@@ -286,10 +252,7 @@ void PhysicsWorld::DestroyBody(BodyId id) {
     }
     impl->world.DestroyBody(b->body);
     b->body = nullptr;
-    b->alive = false;
-    ++b->generation;
-    impl->freeBodies.push_back(id.index - 1);
-    --impl->liveBodies;
+    impl->bodies.Free(id);
 }
 
 bool PhysicsWorld::IsValid(BodyId id) const {
@@ -307,23 +270,15 @@ ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def) {
         log::Error("Collider " + label + ": " + problem + "; the collider is left out");
         return {};
     }
-    std::uint32_t slot;
-    if (!impl->freeColliders.empty()) {
-        slot = impl->freeColliders.back();
-        impl->freeColliders.pop_back();
-    } else {
-        slot = static_cast<std::uint32_t>(impl->colliders.size());
-        impl->colliders.emplace_back();
-    }
+    const ColliderId id = impl->colliders.Allocate();
+    const std::uint32_t slot = id.index - 1;
     ColliderSlot& c = impl->colliders[slot];
-    c.alive = true;
     c.enabled = true;
     c.body = bodyId.index - 1;
     c.def = def;
     b->colliders.push_back(slot);
     impl->AttachFixtures(slot);
-    ++impl->liveColliders;
-    return {slot + 1, c.generation};
+    return id;
 }
 
 void PhysicsWorld::DestroyCollider(ColliderId id) {
@@ -335,10 +290,7 @@ void PhysicsWorld::DestroyCollider(ColliderId id) {
     BodySlot& b = impl->bodies[c->body];
     std::erase(b.colliders, slot);
     impl->DetachFixtures(slot);
-    c->alive = false;
-    ++c->generation;
-    impl->freeColliders.push_back(slot);
-    --impl->liveColliders;
+    impl->colliders.Free(id);
 }
 
 bool PhysicsWorld::IsValid(ColliderId id) const {
@@ -395,7 +347,7 @@ BodyId PhysicsWorld::BodyOf(ColliderId id) const {
     if (c == nullptr) {
         return {};
     }
-    return {c->body + 1, impl->bodies[c->body].generation};
+    return impl->bodies.HandleOf(c->body);
 }
 
 std::uint64_t PhysicsWorld::UserData(ColliderId id) const {
@@ -418,9 +370,9 @@ void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
     };
     set(layerA, layerB);
     set(layerB, layerA);
-    for (BodySlot& b : impl->bodies) {
-        if (b.alive) {
-            impl->Refilter(b);
+    for (std::uint32_t slot = 0; slot < impl->bodies.SlotCount(); ++slot) {
+        if (impl->bodies.IsLiveSlot(slot)) {
+            impl->Refilter(impl->bodies[slot]);
         }
     }
 }
@@ -656,8 +608,9 @@ void PhysicsWorld::Step(float dt) {
         b2Vec2 position;
     };
     std::vector<Frozen> frozen;
-    for (BodySlot& b : impl->bodies) {
-        if (!b.alive || b.type == BodyType::Static) {
+    for (std::uint32_t slot = 0; slot < impl->bodies.SlotCount(); ++slot) {
+        BodySlot& b = impl->bodies[slot];
+        if (!impl->bodies.IsLiveSlot(slot) || b.type == BodyType::Static) {
             continue;
         }
         if (b.type == BodyType::Kinematic) {
@@ -759,17 +712,19 @@ void PhysicsWorld::Step(float dt) {
         impl->events.push_back(e);
         // Bodies inside a trigger stay awake so that their pairs keep being tested.
         for (ColliderId id : {e.a, e.b}) {
-            BodySlot& b = impl->bodies[impl->colliders[id.index - 1].body];
+            const std::uint32_t bodySlot = impl->colliders[id.index - 1].body;
+            BodySlot& b = impl->bodies[bodySlot];
             b.lowEnergyTime = 0.0f;
             if (b.type == BodyType::Dynamic && b.sleeping) {
-                WakeUp({impl->colliders[id.index - 1].body + 1, b.generation});
+                WakeUp(impl->bodies.HandleOf(bodySlot));
             }
         }
     }
     impl->pairs = std::move(current);
 
-    for (BodySlot& b : impl->bodies) {
-        if (!b.alive || b.type != BodyType::Dynamic || b.sleeping) {
+    for (std::uint32_t slot = 0; slot < impl->bodies.SlotCount(); ++slot) {
+        BodySlot& b = impl->bodies[slot];
+        if (!impl->bodies.IsLiveSlot(slot) || b.type != BodyType::Dynamic || b.sleeping) {
             continue;
         }
         const b2Vec2 v = b.body->GetLinearVelocity();
@@ -805,11 +760,11 @@ std::vector<TriggerEvent> PhysicsWorld::EndPairs(ColliderId collider) {
 }
 
 int PhysicsWorld::BodyCount() const {
-    return impl->liveBodies;
+    return impl->bodies.LiveCount();
 }
 
 int PhysicsWorld::ColliderCount() const {
-    return impl->liveColliders;
+    return impl->colliders.LiveCount();
 }
 
 }  // namespace engine::physics

@@ -360,9 +360,9 @@ void PhysicsWorld::Impl::RefreshFanCache() {
     if (cache.staticRevision != staticRevision) {
         cache.staticRevision = staticRevision;
         cache.statics.clear();
-        for (std::uint32_t slot = 0; slot < colliders.size(); ++slot) {
+        for (std::uint32_t slot = 0; slot < colliders.SlotCount(); ++slot) {
             const detail::ColliderSlot& c = colliders[slot];
-            if (!c.alive || bodies[c.body].type != BodyType::Static) {
+            if (!colliders.IsLiveSlot(slot) || bodies[c.body].type != BodyType::Static) {
                 continue;
             }
             for (int i = 0; i < c.fixtureCount; ++i) {
@@ -381,8 +381,9 @@ void PhysicsWorld::Impl::RefreshFanCache() {
     if (cache.moverRevision != moverRevision) {
         cache.moverRevision = moverRevision;
         cache.movers.clear();
-        for (const detail::ColliderSlot& c : colliders) {
-            if (!c.alive || bodies[c.body].type == BodyType::Static) {
+        for (std::uint32_t slot = 0; slot < colliders.SlotCount(); ++slot) {
+            const detail::ColliderSlot& c = colliders[slot];
+            if (!colliders.IsLiveSlot(slot) || bodies[c.body].type == BodyType::Static) {
                 continue;
             }
             for (int i = 0; i < c.fixtureCount; ++i) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/Assert.h"
+#include "engine/core/HandleTable.h"
 #include "engine/log/Log.h"
 #include "engine/tween/detail/TweenData.h"
 
@@ -154,39 +155,39 @@ bool TargetAlive(const TweenData& t) {
 
 }  // namespace
 
+namespace {
+
+// What a Tween holds of its manager's table: the slot + 1 and its generation.
+struct TweenHandle {
+    std::uint32_t index = 0;
+    std::uint32_t generation = 0;
+};
+
+}  // namespace
+
 struct TweenManager::Impl {
-    std::vector<std::unique_ptr<TweenData>> slots;
-    std::vector<std::uint32_t> freeSlots;
-    std::vector<std::uint32_t> active;  // top-level tweens in creation order
+    // The tweens by slot; each lives on the heap so that a reference to it survives the
+    // table growing while callbacks create tweens.
+    HandleTable<std::unique_ptr<TweenData>, TweenHandle> slots;
+    std::vector<std::uint32_t> active;  // slots of the top-level tweens in creation order
     std::vector<std::uint32_t> scratch;
     std::mt19937_64 random{1};
     int busy = 0;  // > 0 while manager code runs callbacks: kills are only marked
     bool needsCompaction = false;
     bool flushing = false;
 
+    // A live tween not yet killed, or nullptr.
     TweenData* Lookup(std::uint32_t index, std::uint32_t generation) const {
-        VANTREL_ASSERT(generation == 0 || index < slots.size(),
-                       "a tween handle this manager never gave out");
-        if (generation == 0 || index >= slots.size()) {
-            return nullptr;
-        }
-        TweenData* t = slots[index].get();
-        if (!t->inUse || t->generation != generation || t->isKilled) {
-            return nullptr;
-        }
-        return t;
+        const std::unique_ptr<TweenData>* t = slots.Find(TweenHandle{index, generation});
+        return t != nullptr && !(*t)->isKilled ? t->get() : nullptr;
     }
 
+    // A fresh tween's slot.
     std::uint32_t Allocate() {
-        std::uint32_t index;
-        if (!freeSlots.empty()) {
-            index = freeSlots.back();
-            freeSlots.pop_back();
-        } else {
-            index = static_cast<std::uint32_t>(slots.size());
-            slots.push_back(std::make_unique<TweenData>());
+        const std::uint32_t index = slots.Allocate().index - 1;
+        if (!slots[index]) {
+            slots[index] = std::make_unique<TweenData>();
         }
-        slots[index]->inUse = true;
         return index;
     }
 
@@ -197,10 +198,8 @@ struct TweenManager::Impl {
             onKills.push_back(std::move(t.onKill));
         }
         std::vector<SequenceItem> items = std::move(t.items);
-        const std::uint32_t next = t.generation + 1 == 0 ? 1 : t.generation + 1;
         t = TweenData{};
-        t.generation = next;
-        freeSlots.push_back(index);
+        slots.FreeSlot(index);
         for (const SequenceItem& item : items) {
             if (item.child != SequenceItem::kNoChild) {
                 Release(item.child, onKills, runCallbacks);
@@ -545,7 +544,8 @@ struct TweenManager::Impl {
             t.ease = Ease::Linear;
         }
         active.push_back(index);
-        return Tween(owner, index, t.generation);
+        const TweenHandle handle = slots.HandleOf(index);
+        return Tween(owner, handle.index, handle.generation);
     }
 
     // Places `child` on the timeline of `seq` at `at` [s]; false when it cannot be nested.
@@ -581,7 +581,7 @@ struct TweenManager::Impl {
         needsCompaction = true;
         SequenceItem item;
         item.start = at;
-        item.child = child.index;
+        item.child = child.index - 1;
         seq.items.push_back(std::move(item));
         const double end = static_cast<double>(at) + FullDuration(*c);
         if (end > seq.duration) {
@@ -904,7 +904,7 @@ TweenManager::~TweenManager() {
     // The owner is going away: free everything without running callbacks into it.
     std::vector<TweenCallback> ignored;
     for (std::uint32_t index : impl->active) {
-        if (impl->slots[index]->inUse && !impl->slots[index]->isNested) {
+        if (impl->slots.IsLiveSlot(index) && !impl->slots[index]->isNested) {
             impl->Release(index, ignored, false);
         }
     }

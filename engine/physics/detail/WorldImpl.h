@@ -1,6 +1,7 @@
 #pragma once
 // The inside of PhysicsWorld, shared by its .cpp files. Not for callers.
 
+#include "engine/core/HandleTable.h"
 #include "engine/physics/Physics.h"
 
 #include <box2d/box2d.h>
@@ -82,8 +83,6 @@ struct FanScratchDeleter {
 };
 
 struct ColliderSlot {
-    std::uint32_t generation = 0;
-    bool alive = false;
     bool enabled = true;
     std::uint32_t body = 0;  // body slot
     ColliderDef def;
@@ -93,8 +92,6 @@ struct ColliderSlot {
 };
 
 struct BodySlot {
-    std::uint32_t generation = 0;
-    bool alive = false;
     b2Body* body = nullptr;
     BodyType type = BodyType::Static;
     float y = 0.0f;  // the height the plane does not hold
@@ -129,14 +126,13 @@ namespace engine::physics {
 struct PhysicsWorld::Impl {
     b2World world{b2Vec2(0.0f, 0.0f)};
     detail::ContactFilter filter{*this};
-    std::vector<detail::BodySlot> bodies;
-    std::vector<detail::ColliderSlot> colliders;
-    std::vector<std::uint32_t> freeBodies, freeColliders;
+    // By slot; a slot's handle index is the slot + 1.
+    HandleTable<detail::BodySlot, BodyId> bodies;
+    HandleTable<detail::ColliderSlot, ColliderId> colliders;
     std::array<std::uint32_t, kLayerCount> layerMatrix{};  // bit b of row a: a and b collide
     std::vector<TriggerEvent> pairs;                       // live trigger pairs, sorted by (a, b)
     std::vector<TriggerEvent> events;
     float sleepThreshold = 0.005f;
-    int liveBodies = 0, liveColliders = 0;
     // Bumped by every change the ray fan's cache depends on (see detail::FanCache).
     std::uint64_t staticRevision = 0, moverRevision = 0;
     // Refreshed by RayFan when a revision moved on. Queries of one world come from one
@@ -146,13 +142,12 @@ struct PhysicsWorld::Impl {
 
     Impl();
 
-    detail::BodySlot* Body(BodyId id);
-    const detail::BodySlot* Body(BodyId id) const;
-    detail::ColliderSlot* Collider(ColliderId id);
-    const detail::ColliderSlot* Collider(ColliderId id) const;
-    ColliderId IdOf(std::uint32_t colliderSlot) const {
-        return {colliderSlot + 1, colliders[colliderSlot].generation};
-    }
+    // The slot of a live handle, or nullptr (a stale handle is harmless).
+    detail::BodySlot* Body(BodyId id) { return bodies.Find(id); }
+    const detail::BodySlot* Body(BodyId id) const { return bodies.Find(id); }
+    detail::ColliderSlot* Collider(ColliderId id) { return colliders.Find(id); }
+    const detail::ColliderSlot* Collider(ColliderId id) const { return colliders.Find(id); }
+    ColliderId IdOf(std::uint32_t colliderSlot) const { return colliders.HandleOf(colliderSlot); }
     static std::uint32_t SlotOf(const b2Fixture* fixture) {
         // Box2D 2.4 offers no const accessor; the user data is only read here.
         return static_cast<std::uint32_t>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer -

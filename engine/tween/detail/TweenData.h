@@ -10,7 +10,8 @@
 
 namespace engine::detail {
 
-// One entry of a sequence's timeline: a nested tween (by slot) or a callback.
+// One entry of a sequence's timeline: a nested tween (by slot of the manager's table) or a
+// callback.
 struct SequenceItem {
     static constexpr std::uint32_t kNoChild = 0xffffffffu;
     float start = 0;  // [s] on the sequence's timeline
@@ -19,8 +20,6 @@ struct SequenceItem {
 };
 
 struct TweenData {
-    std::uint32_t generation = 1;  // bumped every time the slot is freed
-    bool inUse = false;
     bool isSequence = false;
     bool isKilled = false;  // marked; removed (and OnKill run) at the end of the pass
     bool isNested = false;  // owned and driven by a sequence

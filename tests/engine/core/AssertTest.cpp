@@ -68,9 +68,10 @@ TEST_F(AssertTest, AnObjectHandleTheTableNeverGaveOutStops) {
     GameObject* object = world().CreateObject("Live");
     const ObjectHandle live = object->Handle();
     EXPECT_EQ(Object::Resolve(live), object);
-    EXPECT_DEATH((void)Object::Resolve({live.index + 100000, 1}), "index past the table");
+    EXPECT_DEATH((void)Object::Resolve({live.index + 100000, live.generation}),
+                 "a handle past the end of its table");
     EXPECT_DEATH((void)Object::Resolve({live.index, live.generation + 1}),
-                 "generation not reached yet");
+                 "a generation its table has not given out");
     world().DestroyImmediate(object);
     EXPECT_EQ(Object::Resolve(live), nullptr) << "a stale handle is no error: it resolves to none";
 }

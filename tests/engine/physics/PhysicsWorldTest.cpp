@@ -392,15 +392,16 @@ TEST(PhysicsWorldTest, AHandleOfAnotherWorldStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     PhysicsWorld here;
     PhysicsWorld there;
-    AddSphere(here, BodyType::Dynamic, {0, 0, 0}, 0.5f, false);
+    BodyId nearBody;
+    AddSphere(here, BodyType::Dynamic, {0, 0, 0}, 0.5f, false, &nearBody);
     BodyId farBody;
-    ColliderId farCollider;
-    for (int i = 0; i < 3; ++i) {
-        farCollider = AddSphere(there, BodyType::Dynamic, {0, 0, 0}, 0.5f, false, &farBody);
-    }
-    EXPECT_DEATH((void)here.Position(farBody), "a body handle this world never gave out");
-    EXPECT_DEATH(here.SetEnabled(farCollider, false),
-                 "a collider handle this world never gave out");
+    const ColliderId farCollider =
+        AddSphere(there, BodyType::Dynamic, {0, 0, 0}, 0.5f, false, &farBody);
+    ASSERT_EQ(farBody.index, nearBody.index) << "the same slot in both worlds";
+    EXPECT_DEATH((void)here.Position(farBody), "a handle of another table");
+    EXPECT_DEATH(here.SetEnabled(farCollider, false), "a handle of another table");
+    EXPECT_DEATH((void)here.IsValid(BodyId{nearBody.index + 5, nearBody.generation}),
+                 "a handle past the end of its table");
 }
 #endif
 
