@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -76,7 +77,9 @@ struct RenderTextureDef {
     int channels = 4;  // 1 or 4
 };
 
-class RenderTexture {
+// An engine object, so that a Ref to it tests false once it is released, even when a new
+// texture later takes its place in memory.
+class RenderTexture final : public Object {
   public:
     const std::string& name() const { return def.name; }
     int width() const { return def.width; }
@@ -277,8 +280,9 @@ class RenderSystem final : public WorldSystem {
     std::unique_ptr<TextCache> text;
     std::vector<Renderer*> renderers;
     std::vector<Camera*> cameras;
-    std::vector<std::unique_ptr<RenderTexture>> renderTextures;
-    std::unordered_map<std::string, RenderTexture*> globalTextures;
+    // Live textures and the places of released ones, which the next texture reuses.
+    std::vector<std::unique_ptr<std::optional<RenderTexture>>> renderTextures;
+    std::unordered_map<std::string, Ref<RenderTexture>> globalTextures;
     struct Overlay {
         int id;
         int order;
@@ -303,8 +307,8 @@ class Camera final : public Component {
   public:
     float orthographicSize = 8;  // [m] half the height of the view
     Color backgroundColor{0.16f, 0.13f, 0.25f, 1};
-    int cullingMask = -1;                    // layers drawn: bit 1 << layer; -1 all
-    RenderTexture* targetTexture = nullptr;  // owned by the RenderSystem
+    int cullingMask = -1;              // layers drawn: bit 1 << layer; -1 all
+    Ref<RenderTexture> targetTexture;  // owned by the RenderSystem; empty once released
 
     void SetTargetTexture(RenderTexture* texture) { targetTexture = texture; }
 

@@ -33,9 +33,9 @@ Color Multiply(const Color& a, const Color& b) {
 
 Vec2 Camera::ScreenSize() const {
     RenderSystem* s = SystemOf(*this);
-    if (targetTexture != nullptr && s != nullptr && s->IsRenderTexture(targetTexture)) {
-        return {static_cast<float>(targetTexture->width()),
-                static_cast<float>(targetTexture->height())};
+    if (const RenderTexture* texture = targetTexture.Get();
+        texture != nullptr && s != nullptr && s->IsRenderTexture(texture)) {
+        return {static_cast<float>(texture->width()), static_cast<float>(texture->height())};
     }
     return s != nullptr ? s->ScreenSize() : Vec2(540, 960);
 }

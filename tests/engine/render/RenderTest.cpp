@@ -218,6 +218,28 @@ TEST_F(RenderTest, CameraWithATargetTextureDrawsItsLayersIntoTheTextureOnly) {
     Step();
 }
 
+TEST_F(RenderTest, ANewTextureInAReleasedOnesPlaceIsNotTakenForIt) {
+    auto* eye = world().CreateObject("MaskEye")->AddComponent<Camera>();
+    RenderTexture* first = render().CreateRenderTexture({"First", 20, 20, 1});
+    eye->SetTargetTexture(first);
+    eye->SetEnabled(false);
+    render().ReleaseRenderTexture(first);
+    RenderTexture* next = render().CreateRenderTexture({"Next", 30, 40, 4});
+    render().SetGlobalTexture("_Next", next);
+    ASSERT_EQ(next, first) << "the new texture takes the released one's place in memory";
+
+    EXPECT_FALSE(eye->targetTexture)
+        << "the camera's texture was released, whatever sits there now";
+    EXPECT_EQ(eye->ScreenSize(), render().ScreenSize()) << "not the new texture's size";
+    eye->SetEnabled(true);
+    EXPECT_EQ(eye->targetTexture, nullptr);
+    Step();
+    EXPECT_EQ(next->framesDrawn(), 0) << "no camera draws into the new texture";
+    EXPECT_EQ(render().GlobalTexture("_Next"), next);
+    render().ReleaseRenderTexture(next);
+    EXPECT_EQ(render().GlobalTexture("_Next"), nullptr);
+}
+
 TEST_F(RenderTest, SoftLightIsFullInsideItsRadiusAndFadesAcrossItsSoftness) {
     // Drawn on the screen here (10 px per metre); sizes from a light smaller than a pixel to
     // one without a soft edge, at a centre between pixel centres.

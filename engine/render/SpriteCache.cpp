@@ -1,0 +1,166 @@
+// The render system's sprites: pictures loaded by resource path with the manifest's pivots
+// and borders, the placeholder for missing ones, and copies resampled to drawn sizes.
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Resources.h"
+#include "engine/log/Log.h"
+#include "engine/render/Render.h"
+#include "engine/render/detail/TextCache.h"
+
+namespace engine {
+namespace {
+
+struct SpriteMeta {
+    Vec2 pivot{0.5f, 0.5f};
+    float pixelsPerUnit = 100;
+    Vec4 border{0};
+};
+
+// Pivot, scale and borders of the generated sprites, from the manifest beside them.
+std::unordered_map<std::string, SpriteMeta> ReadManifest() {
+    std::unordered_map<std::string, SpriteMeta> out;
+    std::ifstream in(Resources::Root() / "Sprites" / "manifest.json");
+    if (!in) {
+        return out;
+    }
+    nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
+    if (manifest.is_discarded() || !manifest.contains("sprites")) {
+        log::Warning("[Render] the sprite manifest is not valid JSON; using default pivots");
+        return out;
+    }
+    for (const auto& s : manifest["sprites"]) {
+        SpriteMeta meta;
+        auto number = [](const nlohmann::json& v, float fallback) {
+            return v.is_number() ? v.get<float>() : fallback;
+        };
+        if (s.contains("pivot") && s["pivot"].is_array() && s["pivot"].size() == 2) {
+            meta.pivot = Vec2(number(s["pivot"][0], 0.5f), number(s["pivot"][1], 0.5f));
+        }
+        meta.pixelsPerUnit = number(s.value("pixelsPerUnit", nlohmann::json(100.0f)), 100.0f);
+        if (s.contains("border") && s["border"].is_array() && s["border"].size() == 4) {
+            meta.border = Vec4(number(s["border"][0], 0), number(s["border"][1], 0),
+                               number(s["border"][2], 0), number(s["border"][3], 0));
+        }
+        out[s.value("path", std::string())] = meta;
+    }
+    return out;
+}
+
+}  // namespace
+
+raster::Image detail::ToImage(SDL_Surface* surface) {
+    raster::Image out;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (argb == nullptr) {
+        return out;
+    }
+    out = raster::Image(argb->w, argb->h);
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          y * argb->pitch);
+        Uint32* dst = out.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(argb->w);
+        for (int x = 0; x < argb->w; ++x) {
+            Uint32 p = row[x];
+            Uint32 a = p >> 24;
+            auto mul = [a](Uint32 c) { return (c * a + 127) / 255; };
+            dst[x] = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) |
+                     mul(p & 0xff);
+        }
+    }
+    SDL_FreeSurface(argb);
+    return out;
+}
+
+Sprite& RenderSystem::Placeholder(const std::string& path) {
+    if (placeholderImage.pixels.empty()) {
+        placeholderImage = raster::Image(16, 16);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                bool odd = ((x / 4) + (y / 4)) % 2 == 1;
+                placeholderImage.pixels[static_cast<size_t>(y * 16 + x)] =
+                    odd ? 0xffff00ffu : 0xff141414u;
+            }
+        }
+    }
+    auto sprite = std::make_unique<Sprite>();
+    sprite->path = path;
+    sprite->width = 64;
+    sprite->height = 64;
+    sprite->isPlaceholder = true;
+    if (IsDrawing()) {
+        sprite->image = placeholderImage;
+    }
+    sprites.push_back(std::move(sprite));
+    return *sprites.back();
+}
+
+const Sprite* RenderSystem::LoadSprite(const std::string& path) {
+    for (const auto& s : sprites) {
+        if (s->path == path) {
+            return s.get();
+        }
+    }
+    if (!manifestRead) {
+        manifestRead = true;
+        for (auto& [key, meta] : ReadManifest()) {
+            manifest.emplace(key, Vec4(meta.pivot.x, meta.pivot.y, meta.pixelsPerUnit, 0));
+            borders.emplace(key, meta.border);
+        }
+    }
+    std::filesystem::path file = Resources::Root() / (path + ".png");
+    std::error_code ec;
+    if (path.empty() || path.find("..") != std::string::npos ||
+        !std::filesystem::is_regular_file(file, ec)) {
+        log::Error("[Render] missing sprite '" + path + "' (no file " + file.string() +
+                   "); drawing a placeholder");
+        return &Placeholder(path);
+    }
+    SDL_Surface* surface = IMG_Load(file.string().c_str());
+    if (surface == nullptr) {
+        log::Error("[Render] cannot read sprite '" + path + "' from " + file.string() + ": " +
+                   IMG_GetError() + "; drawing a placeholder");
+        return &Placeholder(path);
+    }
+    auto sprite = std::make_unique<Sprite>();
+    sprite->path = path;
+    sprite->width = surface->w;
+    sprite->height = surface->h;
+    if (auto it = manifest.find(path); it != manifest.end()) {
+        sprite->pivot = {it->second.x, it->second.y};
+        sprite->pixelsPerUnit = it->second.z;
+        sprite->border = borders[path];
+    }
+    if (IsDrawing()) {
+        sprite->image = detail::ToImage(surface);
+    }
+    SDL_FreeSurface(surface);
+    sprites.push_back(std::move(sprite));
+    return sprites.back().get();
+}
+
+const raster::Image* RenderSystem::ScaledImage(Sprite& sprite, const Vec4& from, int width,
+                                               int height) {
+    for (const Sprite::Scaled& sc : sprite.scaled) {
+        if (sc.from == from && sc.image.width == width && sc.image.height == height) {
+            return &sc.image;
+        }
+    }
+    // A picture drawn at ever new sizes (a pulse) is filtered as it is drawn instead.
+    constexpr size_t kCopiesPerSprite = 24;
+    if (sprite.scaled.size() >= kCopiesPerSprite || width > 2048 || height > 2048) {
+        return nullptr;
+    }
+    sprite.scaled.push_back({from, raster::Resampled(sprite.image, from, width, height)});
+    return &sprite.scaled.back().image;
+}
+
+}  // namespace engine

@@ -1,0 +1,152 @@
+// The render system's texts: fonts found from the settings or the system's DejaVu Sans, and
+// rendered texts cached by size, weight, wrap and alignment.
+
+#include "engine/render/detail/TextCache.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "engine/render/Render.h"
+#include "engine/settings/Settings.h"
+
+namespace engine {
+namespace {
+
+std::string FindFont(bool bold) {
+    const char* key = bold ? "render.fontBold" : "render.font";
+    std::string setting = Settings::Current().GetString(key);
+    std::vector<std::string> candidates;
+    if (!setting.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(setting, ec)) {
+            return setting;
+        }
+        log::Error("[Render] the font " + setting + " (setting " + key +
+                   ") is not a file; using DejaVu Sans instead");
+    }
+    const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    for (const char* dir : {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
+                            "/usr/share/fonts/TTF/", "/system/fonts/"}) {
+        candidates.push_back(std::string(dir) + name);
+    }
+    for (const std::string& c : candidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(c, ec)) {
+            return c;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+TTF_Font* RenderSystem::TextCache::Font(int size, bool bold) {
+    if (!looked) {
+        looked = true;
+        regularPath = FindFont(false);
+        boldPath = FindFont(true);
+        if (boldPath.empty()) {
+            boldPath = regularPath;
+        }
+        if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+            log::Error(std::string("[Render] cannot start SDL_ttf: ") + TTF_GetError());
+            regularPath.clear();
+            boldPath.clear();
+        }
+    }
+    const std::string& path = bold ? boldPath : regularPath;
+    if (path.empty()) {
+        if (!reportedMissing) {
+            reportedMissing = true;
+            log::Error(
+                "[Render] no font found: set render.font in the settings or install "
+                "fonts-dejavu-core (looked for DejaVuSans.ttf); texts show as boxes");
+        }
+        return nullptr;
+    }
+    int key = size * 2 + (bold ? 1 : 0);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) {
+        return it->second;
+    }
+    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    if (font == nullptr && !reportedMissing) {
+        reportedMissing = true;
+        log::Error("[Render] cannot open the font " + path + ": " + TTF_GetError());
+    }
+    fonts[key] = font;
+    return font;
+}
+
+TTF_Font* RenderSystem::Font(int pixelSize, bool bold) const {
+    return text->Font(pixelSize, bold);
+}
+
+const std::string& RenderSystem::FontPath() const {
+    text->Font(16, false);
+    return text->regularPath;
+}
+
+RenderSystem::TextEntry* RenderSystem::FindText(const std::string& str, int pixelSize, bool bold,
+                                                int wrapWidth, int align) {
+    if (str.empty() || pixelSize <= 0) {
+        return nullptr;
+    }
+    pixelSize = std::min(pixelSize, 512);
+    std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") + std::to_string(wrapWidth) +
+                      ":" + std::to_string(align) + ":" + str;
+    auto it = text->entries.find(key);
+    if (it != text->entries.end()) {
+        it->second.lastUsed = frameCount;
+        return &it->second;
+    }
+    TTF_Font* font = text->Font(pixelSize, bold);
+    if (font == nullptr) {
+        return nullptr;
+    }
+    SDL_Surface* surface = nullptr;
+    SDL_Color white{255, 255, 255, 255};
+    if (wrapWidth > 0) {
+        TTF_SetFontWrappedAlign(font, align == 1   ? TTF_WRAPPED_ALIGN_CENTER
+                                      : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                   : TTF_WRAPPED_ALIGN_LEFT);
+        surface = TTF_RenderUTF8_Blended_Wrapped(font, str.c_str(), white,
+                                                 static_cast<Uint32>(wrapWidth));
+    } else {
+        surface = TTF_RenderUTF8_Blended(font, str.c_str(), white);
+    }
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    TextEntry entry;
+    entry.size = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
+    if (IsDrawing()) {
+        entry.image = detail::ToImage(surface);
+    }
+    SDL_FreeSurface(surface);
+    entry.lastUsed = frameCount;
+    if (text->entries.size() > 400) {
+        // Drop texts not drawn for a while (counters change every frame in places).
+        std::erase_if(text->entries, [this](auto& e) {
+            bool stale = e.second.lastUsed < frameCount - 2;
+            if (stale && e.second.texture != nullptr) {
+                SDL_DestroyTexture(e.second.texture);
+            }
+            return stale;
+        });
+    }
+    auto& stored = text->entries[key];
+    stored = std::move(entry);
+    return &stored;
+}
+
+const raster::Image* RenderSystem::TextImage(const std::string& str, int pixelSize, bool bold,
+                                             int wrapWidth, int align, Vec2& size) {
+    TextEntry* entry = FindText(str, pixelSize, bold, wrapWidth, align);
+    size = entry != nullptr ? entry->size : Vec2(0, 0);
+    return entry != nullptr ? &entry->image : nullptr;
+}
+
+}  // namespace engine
