@@ -101,25 +101,40 @@ Tween Bind(Tween tween, Object& owner) {
     return tween.SetTarget(TargetOf(owner));
 }
 
-// The getters and setters below capture a plain pointer: the manager asks the target's
-// alive check before every call, so they never run once the transform is gone.
-std::function<Vec3()> PositionGetter(Transform* t) {
-    return [t] { return t->position(); };
+// A vector property of a transform that the shortcuts tween, as a getter and setter pair.
+struct VectorProperty {
+    Vec3 (*get)(const Transform&);
+    void (*set)(Transform&, const Vec3&);
+};
+
+constexpr VectorProperty kPosition{[](const Transform& t) { return t.position(); },
+                                   [](Transform& t, const Vec3& v) { t.SetPosition(v); }};
+constexpr VectorProperty kLocalPosition{[](const Transform& t) { return t.localPosition(); },
+                                        [](Transform& t, const Vec3& v) { t.SetLocalPosition(v); }};
+constexpr VectorProperty kLocalScale{[](const Transform& t) { return t.localScale(); },
+                                     [](Transform& t, const Vec3& v) { t.SetLocalScale(v); }};
+
+// The getters and setters capture a plain pointer: the manager asks the target's alive check
+// before every call, so they never run once the transform is gone.
+std::function<Vec3()> Getter(Transform& transform, const VectorProperty& property) {
+    return [t = &transform, get = property.get] { return get(*t); };
 }
-std::function<void(Vec3)> PositionSetter(Transform* t) {
-    return [t](Vec3 v) { t->SetPosition(v); };
+std::function<void(Vec3)> Setter(Transform& transform, const VectorProperty& property) {
+    return [t = &transform, set = property.set](Vec3 v) { set(*t, v); };
 }
-std::function<Vec3()> LocalPositionGetter(Transform* t) {
-    return [t] { return t->localPosition(); };
+
+Tween Whole(Transform& transform, const VectorProperty& property, Vec3 end, float duration) {
+    return Bind(
+        Manager().To(Getter(transform, property), Setter(transform, property), end, duration),
+        transform);
 }
-std::function<void(Vec3)> LocalPositionSetter(Transform* t) {
-    return [t](Vec3 v) { t->SetLocalPosition(v); };
-}
-std::function<Vec3()> ScaleGetter(Transform* t) {
-    return [t] { return t->localScale(); };
-}
-std::function<void(Vec3)> ScaleSetter(Transform* t) {
-    return [t](Vec3 v) { t->SetLocalScale(v); };
+
+// One axis (0 x, 1 y, 2 z) of the property.
+Tween OneAxis(Transform& transform, const VectorProperty& property, int axis, float end,
+              float duration) {
+    return Bind(Manager().ToAxis(Getter(transform, property), Setter(transform, property), axis,
+                                 end, duration),
+                transform);
 }
 
 Tween ShakeRotationWith(Transform& transform, const ShakeDef& def) {
@@ -159,77 +174,45 @@ Tween DelayedCall(float delay, TweenCallback callback, bool ignoreTimeScale) {
 }
 
 Tween Move(Transform& transform, Vec3 end, float duration) {
-    return Bind(Manager().To(PositionGetter(&transform), PositionSetter(&transform), end, duration),
-                transform);
+    return Whole(transform, kPosition, end, duration);
 }
-
 Tween MoveX(Transform& transform, float end, float duration) {
-    return Bind(
-        Manager().ToAxis(PositionGetter(&transform), PositionSetter(&transform), 0, end, duration),
-        transform);
+    return OneAxis(transform, kPosition, 0, end, duration);
 }
-
 Tween MoveY(Transform& transform, float end, float duration) {
-    return Bind(
-        Manager().ToAxis(PositionGetter(&transform), PositionSetter(&transform), 1, end, duration),
-        transform);
+    return OneAxis(transform, kPosition, 1, end, duration);
 }
-
 Tween MoveZ(Transform& transform, float end, float duration) {
-    return Bind(
-        Manager().ToAxis(PositionGetter(&transform), PositionSetter(&transform), 2, end, duration),
-        transform);
+    return OneAxis(transform, kPosition, 2, end, duration);
 }
 
 Tween LocalMove(Transform& transform, Vec3 end, float duration) {
-    return Bind(Manager().To(LocalPositionGetter(&transform), LocalPositionSetter(&transform), end,
-                             duration),
-                transform);
+    return Whole(transform, kLocalPosition, end, duration);
 }
-
 Tween LocalMoveX(Transform& transform, float end, float duration) {
-    return Bind(Manager().ToAxis(LocalPositionGetter(&transform), LocalPositionSetter(&transform),
-                                 0, end, duration),
-                transform);
+    return OneAxis(transform, kLocalPosition, 0, end, duration);
 }
-
 Tween LocalMoveY(Transform& transform, float end, float duration) {
-    return Bind(Manager().ToAxis(LocalPositionGetter(&transform), LocalPositionSetter(&transform),
-                                 1, end, duration),
-                transform);
+    return OneAxis(transform, kLocalPosition, 1, end, duration);
 }
-
 Tween LocalMoveZ(Transform& transform, float end, float duration) {
-    return Bind(Manager().ToAxis(LocalPositionGetter(&transform), LocalPositionSetter(&transform),
-                                 2, end, duration),
-                transform);
+    return OneAxis(transform, kLocalPosition, 2, end, duration);
 }
 
 Tween Scale(Transform& transform, Vec3 end, float duration) {
-    return Bind(Manager().To(ScaleGetter(&transform), ScaleSetter(&transform), end, duration),
-                transform);
+    return Whole(transform, kLocalScale, end, duration);
 }
-
 Tween Scale(Transform& transform, float end, float duration) {
     return Scale(transform, Vec3(end), duration);
 }
-
 Tween ScaleX(Transform& transform, float end, float duration) {
-    return Bind(
-        Manager().ToAxis(ScaleGetter(&transform), ScaleSetter(&transform), 0, end, duration),
-        transform);
+    return OneAxis(transform, kLocalScale, 0, end, duration);
 }
-
 Tween ScaleY(Transform& transform, float end, float duration) {
-    return Bind(
-        Manager().ToAxis(ScaleGetter(&transform), ScaleSetter(&transform), 1, end, duration),
-        transform);
+    return OneAxis(transform, kLocalScale, 1, end, duration);
 }
-
 Tween ScaleZ(Transform& transform, float end, float duration) {
-    return Bind(
-        Manager().ToAxis(ScaleGetter(&transform), ScaleSetter(&transform), 2, end, duration),
-        transform);
+    return OneAxis(transform, kLocalScale, 2, end, duration);
 }
 
 Tween Rotate(Transform& transform, Vec3 endEuler, float duration, RotateMode mode) {
@@ -260,7 +243,7 @@ Tween ShakePosition(Transform& transform, float duration, float strength, int vi
     def.snapping = snapping;
     def.fadeOut = fadeOut;
     return Bind(
-        Manager().Shake(LocalPositionGetter(&transform), LocalPositionSetter(&transform), def),
+        Manager().Shake(Getter(transform, kLocalPosition), Setter(transform, kLocalPosition), def),
         transform);
 }
 
@@ -275,7 +258,7 @@ Tween ShakePosition(Transform& transform, float duration, Vec3 strength, int vib
     def.snapping = snapping;
     def.fadeOut = fadeOut;
     return Bind(
-        Manager().Shake(LocalPositionGetter(&transform), LocalPositionSetter(&transform), def),
+        Manager().Shake(Getter(transform, kLocalPosition), Setter(transform, kLocalPosition), def),
         transform);
 }
 
@@ -308,7 +291,9 @@ Tween PunchScale(Transform& transform, Vec3 punch, float duration, int vibrato, 
     def.punch = punch;
     def.vibrato = vibrato;
     def.elasticity = elasticity;
-    return Bind(Manager().Punch(ScaleGetter(&transform), ScaleSetter(&transform), def), transform);
+    return Bind(
+        Manager().Punch(Getter(transform, kLocalScale), Setter(transform, kLocalScale), def),
+        transform);
 }
 
 Tween Value(Object& owner, std::function<float()> getter, std::function<void(float)> setter,

@@ -11,15 +11,11 @@
 
 #include <functional>
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Tween.h"
 
-namespace engine {
-
-class Object;
-class Transform;
-
-namespace tween {
+namespace engine::tween {
 
 // The current world's tweens (a world must exist).
 TweenManager& Manager();
@@ -90,5 +86,4 @@ Tween Value(Object& owner, std::function<Color()> getter, std::function<void(Col
 Tween Fade(Object& owner, std::function<Color()> getter, std::function<void(Color)> setter,
            float alpha, float duration);
 
-}  // namespace tween
-}  // namespace engine
+}  // namespace engine::tween

@@ -88,6 +88,68 @@ TEST_F(ShortcutsTest, LocalMoveOnOneAxisKeepsTheOthers) {
     EXPECT_NEAR(t.localPosition().z, 6.0f, 1e-6f);
 }
 
+TEST_F(ShortcutsTest, EveryAxisShortcutTweensItsOwnAxisOfItsOwnProperty) {
+    enum class Property { Position, LocalPosition, LocalScale };
+    struct Case {
+        const char* name;
+        Tween (*shortcut)(Transform&, float, float);
+        Property property;
+        int axis;
+    };
+    const Case cases[] = {
+        {"MoveX", &tween::MoveX, Property::Position, 0},
+        {"MoveY", &tween::MoveY, Property::Position, 1},
+        {"MoveZ", &tween::MoveZ, Property::Position, 2},
+        {"LocalMoveX", &tween::LocalMoveX, Property::LocalPosition, 0},
+        {"LocalMoveY", &tween::LocalMoveY, Property::LocalPosition, 1},
+        {"LocalMoveZ", &tween::LocalMoveZ, Property::LocalPosition, 2},
+        {"ScaleX", &tween::ScaleX, Property::LocalScale, 0},
+        {"ScaleY", &tween::ScaleY, Property::LocalScale, 1},
+        {"ScaleZ", &tween::ScaleZ, Property::LocalScale, 2},
+    };
+    auto read = [](const Transform& t, Property p) {
+        return p == Property::Position        ? t.position()
+               : p == Property::LocalPosition ? t.localPosition()
+                                              : t.localScale();
+    };
+    auto write = [](Transform& t, Property p, const Vec3& v) {
+        p == Property::Position        ? t.SetPosition(v)
+        : p == Property::LocalPosition ? t.SetLocalPosition(v)
+                                       : t.SetLocalScale(v);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Under a moved and scaled parent, so that world and local positions differ.
+        Transform& parent = Make("Parent");
+        parent.SetPosition(Vec3(10, 20, 30));
+        parent.SetLocalScale(Vec3(2));
+        Transform& tweened = Make("Tweened");
+        Transform& twin = Make("Twin");  // set by hand to where the tween should be
+        for (Transform* t : {&tweened, &twin}) {
+            t->SetParent(&parent, false);
+            t->SetLocalPosition(Vec3(1, 2, 3));
+            t->SetLocalScale(Vec3(4, 5, 6));
+        }
+        const Vec3 start = read(tweened, c.property);
+        c.shortcut(tweened, start[c.axis] + 8.0f, 1.0f).SetEase(Ease::Linear);
+        for (float done : {0.5f, 1.0f}) {
+            Step(2, 0.25);
+            Vec3 expected = start;
+            expected[c.axis] += 8.0f * done;
+            write(twin, c.property, expected);
+            for (Property p : {Property::Position, Property::LocalPosition, Property::LocalScale}) {
+                const Vec3 got = read(tweened, p);
+                const Vec3 want = read(twin, p);
+                for (int axis = 0; axis < 3; ++axis) {
+                    EXPECT_NEAR(got[axis], want[axis], 1e-4f)
+                        << "property " << static_cast<int>(p) << " axis " << axis << " at " << done;
+                }
+            }
+        }
+        world().DestroyImmediate(&parent.gameObject());
+    }
+}
+
 TEST_F(ShortcutsTest, DestroyedTargetStopsQuietly) {
     for (bool immediate : {false, true}) {
         Transform& t = Make();
