@@ -169,116 +169,61 @@ bool LoadVec(V& out, const Json& value, int n, LoadContext& ctx, const std::stri
 }
 }  // namespace
 
-template <>
-bool ValueField<bool>::Load(void* f, const Json& v, LoadContext& ctx,
-                            const std::string& name) const {
-    if (!v.is_boolean()) {
-        ctx.Fail(name, std::string("expected true or false, got ") + JsonKind(v));
-        return false;
+// One row per plain type: whether a JSON value is of it, and how an error names what was
+// expected.
+template <class T>
+std::pair<bool, const char*> Takes(const Json& v) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return {v.is_boolean(), "true or false"};
+    } else if constexpr (std::is_same_v<T, int>) {
+        return {v.is_number_integer(), "an integer"};
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return {v.is_string(), "a string"};
+    } else {
+        static_assert(std::is_floating_point_v<T>);
+        return {v.is_number(), "a number"};
     }
-    *static_cast<bool*>(f) = v.get<bool>();
-    return true;
 }
 
-template <>
-bool ValueField<int>::Load(void* f, const Json& v, LoadContext& ctx,
-                           const std::string& name) const {
-    if (!v.is_number_integer()) {
-        ctx.Fail(name, std::string("expected an integer, got ") + JsonKind(v));
-        return false;
+template <class T>
+constexpr bool kIsVector =
+    std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3> || std::is_same_v<T, Vec4>;
+
+template <class T>
+bool ValueField<T>::Load(void* f, const Json& v, LoadContext& ctx, const std::string& name) const {
+    if constexpr (kIsVector<T>) {
+        return LoadVec(*static_cast<T*>(f), v, T::length(), ctx, name);
+    } else {
+        if (const auto [takes, expected] = Takes<T>(v); !takes) {
+            ctx.Fail(name, std::string("expected ") + expected + ", got " + JsonKind(v));
+            return false;
+        }
+        if constexpr (std::is_same_v<T, int>) {
+            const auto value = v.get<std::int64_t>();
+            if (value < INT32_MIN || value > INT32_MAX) {
+                ctx.Fail(name, "integer out of range");
+                return false;
+            }
+            *static_cast<int*>(f) = static_cast<int>(value);
+        } else {
+            *static_cast<T*>(f) = v.get<T>();
+        }
+        return true;
     }
-    const auto value = v.get<std::int64_t>();
-    if (value < INT32_MIN || value > INT32_MAX) {
-        ctx.Fail(name, "integer out of range");
-        return false;
-    }
-    *static_cast<int*>(f) = static_cast<int>(value);
-    return true;
 }
 
-template <>
-bool ValueField<float>::Load(void* f, const Json& v, LoadContext& ctx,
-                             const std::string& name) const {
-    if (!v.is_number()) {
-        ctx.Fail(name, std::string("expected a number, got ") + JsonKind(v));
-        return false;
+template <class T>
+Json ValueField<T>::Dump(const void* f) const {
+    const T& value = *static_cast<const T*>(f);
+    if constexpr (kIsVector<T>) {
+        Json out = Json::array();
+        for (int i = 0; i < T::length(); ++i) {
+            out.push_back(value[i]);
+        }
+        return out;
+    } else {
+        return value;
     }
-    *static_cast<float*>(f) = v.get<float>();
-    return true;
-}
-
-template <>
-bool ValueField<double>::Load(void* f, const Json& v, LoadContext& ctx,
-                              const std::string& name) const {
-    if (!v.is_number()) {
-        ctx.Fail(name, std::string("expected a number, got ") + JsonKind(v));
-        return false;
-    }
-    *static_cast<double*>(f) = v.get<double>();
-    return true;
-}
-
-template <>
-bool ValueField<std::string>::Load(void* f, const Json& v, LoadContext& ctx,
-                                   const std::string& name) const {
-    if (!v.is_string()) {
-        ctx.Fail(name, std::string("expected a string, got ") + JsonKind(v));
-        return false;
-    }
-    *static_cast<std::string*>(f) = v.get<std::string>();
-    return true;
-}
-
-template <>
-bool ValueField<Vec2>::Load(void* f, const Json& v, LoadContext& ctx,
-                            const std::string& name) const {
-    return LoadVec(*static_cast<Vec2*>(f), v, 2, ctx, name);
-}
-template <>
-bool ValueField<Vec3>::Load(void* f, const Json& v, LoadContext& ctx,
-                            const std::string& name) const {
-    return LoadVec(*static_cast<Vec3*>(f), v, 3, ctx, name);
-}
-template <>
-bool ValueField<Vec4>::Load(void* f, const Json& v, LoadContext& ctx,
-                            const std::string& name) const {
-    return LoadVec(*static_cast<Vec4*>(f), v, 4, ctx, name);
-}
-
-template <>
-Json ValueField<bool>::Dump(const void* f) const {
-    return *static_cast<const bool*>(f);
-}
-template <>
-Json ValueField<int>::Dump(const void* f) const {
-    return *static_cast<const int*>(f);
-}
-template <>
-Json ValueField<float>::Dump(const void* f) const {
-    return *static_cast<const float*>(f);
-}
-template <>
-Json ValueField<double>::Dump(const void* f) const {
-    return *static_cast<const double*>(f);
-}
-template <>
-Json ValueField<std::string>::Dump(const void* f) const {
-    return *static_cast<const std::string*>(f);
-}
-template <>
-Json ValueField<Vec2>::Dump(const void* f) const {
-    const auto& v = *static_cast<const Vec2*>(f);
-    return Json::array({v.x, v.y});
-}
-template <>
-Json ValueField<Vec3>::Dump(const void* f) const {
-    const auto& v = *static_cast<const Vec3*>(f);
-    return Json::array({v.x, v.y, v.z});
-}
-template <>
-Json ValueField<Vec4>::Dump(const void* f) const {
-    const auto& v = *static_cast<const Vec4*>(f);
-    return Json::array({v.x, v.y, v.z, v.w});
 }
 
 template class ValueField<bool>;

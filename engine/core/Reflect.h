@@ -107,9 +107,10 @@ class TypeRegistry {
     static const TypeInfo* Of(const std::type_info& type);
     static const TypeInfo* Of(std::type_index type);
 
-    // Loads every registered field present in `json` into `object`; unknown names fail.
+    // Loads every registered field present in `json` into `object`; unknown names fail. A
+    // component entry of a template also holds its "type" and "enabled", which are skipped.
     static bool LoadFields(const TypeInfo& info, void* object, const Json& json, LoadContext& ctx,
-                           bool allowUnknown = false);
+                           bool isComponentEntry = false);
     static void CopyFields(const TypeInfo& info, void* dst, const void* src,
                            const CloneContext& ctx);
     static Json DumpFields(const TypeInfo& info, const void* object);
