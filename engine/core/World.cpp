@@ -29,7 +29,11 @@ World::~World() {
     }
     objectList.clear();
     scheduler.StopAll();
-    systemList.clear();
+    // Newest first: a system made by another's constructor (the UI's renderer) outlives it,
+    // so that the other may still detach from it when it ends.
+    while (!systemList.empty()) {
+        systemList.pop_back();
+    }
     if (currentWorld == this) {
         currentWorld = nullptr;
         Time::Bind(nullptr);

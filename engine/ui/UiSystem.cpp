@@ -167,9 +167,13 @@ UiSystem::UiSystem(World& w) : world(w) {
     });
 }
 
-// Systems live as long as their world and go together with it, so the overlay is never
-// drawn after this; other systems may already be gone here and are not touched.
-UiSystem::~UiSystem() = default;
+// The render system was made first, so it still exists here (the world ends its systems
+// newest first): take the pass that points at this system off it.
+UiSystem::~UiSystem() {
+    if (auto* render = world.FindSystem<RenderSystem>()) {
+        render->RemoveOverlay(overlayId);
+    }
+}
 
 void UiSystem::Register(Canvas* canvas) {
     if (std::find(canvases.begin(), canvases.end(), canvas) == canvases.end()) {

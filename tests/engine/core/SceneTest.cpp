@@ -69,5 +69,34 @@ TEST_F(SceneTest, PauseAndQuitReachActiveComponents) {
     EXPECT_EQ(l->quits, 1);
 }
 
+// A system that another system's constructor makes, and the other one, which still uses it
+// when it ends.
+struct Needed final : WorldSystem {
+    explicit Needed(World&) {}
+    ~Needed() override { *gone = true; }
+    bool* gone = nullptr;
+};
+struct Needing final : WorldSystem {
+    explicit Needing(World& world) : world(world) { world.GetSystem<Needed>(); }
+    ~Needing() override {
+        const Needed* needed = world.FindSystem<Needed>();
+        *neededWasThere = needed != nullptr && !*needed->gone;
+    }
+    World& world;
+    bool* neededWasThere = nullptr;
+};
+
+TEST(WorldSystemsTest, SystemsEndNewestFirstSoThatOneStillReachesWhatItMade) {
+    bool neededGone = false;
+    bool neededWasThere = false;
+    {
+        World world(std::make_unique<VirtualClock>());
+        world.GetSystem<Needing>().neededWasThere = &neededWasThere;
+        world.GetSystem<Needed>().gone = &neededGone;
+    }
+    EXPECT_TRUE(neededGone);
+    EXPECT_TRUE(neededWasThere) << "the system made first ended first";
+}
+
 }  // namespace
 }  // namespace engine::testing
