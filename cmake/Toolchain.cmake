@@ -21,6 +21,3 @@ target_compile_options(vantrel_warnings INTERFACE -Wall -Wextra -Wpedantic)
 if(VANTREL_WERROR)
     target_compile_options(vantrel_warnings INTERFACE -Werror)
 endif()
-
-# Keep every linked module loaded, so its static registrations run.
-add_link_options(LINKER:--no-as-needed)

@@ -14,6 +14,7 @@
 #include "game/core/EventDispatcher.h"
 #include "game/level/GameController.h"
 #include "game/level/Player.h"
+#include "game/modules/Modules.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ struct BenchLevel {
         auto owned = std::make_unique<engine::VirtualClock>();
         clock = owned.get();
         world = std::make_unique<engine::World>(std::move(owned));
-        engine::RegisterRenderTypes();
+        game::RegisterModules();
         world->GetSystem<engine::RenderSystem>();
         engine::GameObject* eye = world->CreateObject("Camera");
         eye->transform().SetPosition(engine::Vec3(0, 20, 0));

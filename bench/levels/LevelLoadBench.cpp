@@ -13,6 +13,7 @@
 #include "engine/render/Render.h"
 #include "game/core/EventDispatcher.h"
 #include "game/level/GameController.h"
+#include "game/modules/Modules.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int HeaviestLevel() {
 void LevelLoad(benchmark::State& state) {
     engine::log::SetMinimumLevel(engine::LogLevel::Error);
     engine::Prefs::OpenInMemory();
-    engine::RegisterRenderTypes();
+    game::RegisterModules();
     const int level = HeaviestLevel() - 1;
     for (auto _ : state) {
         state.PauseTiming();

@@ -149,4 +149,8 @@ class AudioSource : public Component {
     VoiceId voice;
 };
 
+// Registers the module's component (AudioSource) with the template loader. The app, the tools and
+// the test programs call it once before loading templates; calling it again does nothing.
+void RegisterAudioTypes();
+
 }  // namespace engine

@@ -1,15 +1,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflect.h"
 
 namespace engine {
-
-VANTREL_REGISTER_COMPONENT(AudioSource, [](TypeBuilder<AudioSource>& t) {
-    t.Field("clip", &AudioSource::clipPath);
-    t.Field("volume", &AudioSource::volume);
-    t.Field("loop", &AudioSource::loop);
-    t.Field("playOnAwake", &AudioSource::playOnAwake);
-})
 
 AudioSystem* AudioSource::System(bool create) const {
     World* world = gameObject().world();

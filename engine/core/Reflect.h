@@ -1,21 +1,25 @@
 #pragma once
-// The registration table of authored fields. A component class registers its fields once:
+// The registration table of authored fields. Each module registers its component classes and
+// records in one function of its own (engine::RegisterRenderTypes, game::RegisterLevelTypes,
+// ...), which the app, the tools and the test programs call before loading templates:
 //
-//     // Enemy.cpp
-//     VANTREL_REGISTER_COMPONENT(Enemy, [](engine::TypeBuilder<Enemy>& t) {
-//         t.Field("speed", &Enemy::speed);
-//         t.Field("fieldOfView", &Enemy::fieldOfView);  // Ref<FieldOfView>: {"ref": "Cone"}
-//         t.Field("bullet", &Enemy::bullet);            // Ref<GameObject>: {"asset":
-//         "Prefabs/Bullet"}
-//     });
+//     // game/level/LevelTypes.cpp
+//     void RegisterLevelTypes() {
+//         engine::RegisterComponent<Enemy>("Enemy", [](engine::TypeBuilder<Enemy>& t) {
+//             t.Field("speed", &Enemy::speed);
+//             t.Field("fieldOfView", &Enemy::fieldOfView);  // Ref<FieldOfView>: {"ref": "Cone"}
+//             t.Field("bullet", &Enemy::bullet);  // Ref<GameObject>: {"asset": "Prefabs/Bullet"}
+//         });
+//     }
 //
 // That one table drives loading from template JSON, cloning (references into the cloned tree
-// are re-pointed into the copy) and debug dumps.
+// are re-pointed into the copy) and debug dumps. A template naming a class nobody registered
+// fails to load with an error naming the file and the component.
 //
 // Supported field types: bool, int, float, double, std::string, glm vec2/3/4 (JSON arrays),
 // enums (an integer, or a name when the enum registers its names with RegisterEnumNames),
 // Ref<GameObject>, Ref<SomeComponent>, std::vector of any of these, and plain structs that
-// register their own fields with VANTREL_REGISTER_STRUCT (JSON objects).
+// register their own fields with RegisterStruct (JSON objects).
 
 #include <nlohmann/json.hpp>
 
@@ -334,20 +338,3 @@ const FieldType& FieldTypeOf() {
 }
 
 }  // namespace engine
-
-#define VANTREL_REFLECT_CONCAT2(a, b) a##b
-#define VANTREL_REFLECT_CONCAT(a, b) VANTREL_REFLECT_CONCAT2(a, b)
-
-// Registers a component class and its fields at program start (in the class's .cpp file).
-#define VANTREL_REGISTER_COMPONENT(Type, ...)                                   \
-    namespace {                                                                 \
-    [[maybe_unused]] const bool VANTREL_REFLECT_CONCAT(registered_, __LINE__) = \
-        ::engine::RegisterComponent<Type>(#Type, __VA_ARGS__);                  \
-    }
-
-// Registers a plain struct used as a field (a record inside a list of a data asset).
-#define VANTREL_REGISTER_STRUCT(Type, ...)                                      \
-    namespace {                                                                 \
-    [[maybe_unused]] const bool VANTREL_REFLECT_CONCAT(registered_, __LINE__) = \
-        ::engine::RegisterStruct<Type>(#Type, __VA_ARGS__);                     \
-    }

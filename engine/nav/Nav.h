@@ -283,4 +283,8 @@ class NavMeshAgent final : public Component {
     Vec3 writtenPosition{0.0f};
 };
 
+// Registers the module's component (NavMeshAgent) with the template loader. The app, the tools and
+// the test programs call it once before loading templates; calling it again does nothing.
+void RegisterNavTypes();
+
 }  // namespace engine

@@ -1,5 +1,4 @@
 // The scene side of navigation: the level's mesh and the NavMeshAgent component.
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/nav/Nav.h"
 #include "engine/physics/Physics.h"
@@ -221,17 +220,5 @@ void NavMeshAgent::WriteTransform(float previousYaw) {
         }
     }
 }
-
-VANTREL_REGISTER_COMPONENT(NavMeshAgent, [](TypeBuilder<NavMeshAgent>& t) {
-    t.Field("speed", &NavMeshAgent::speed);
-    t.Field("angularSpeed", &NavMeshAgent::angularSpeed);
-    t.Field("acceleration", &NavMeshAgent::acceleration);
-    t.Field("stoppingDistance", &NavMeshAgent::stoppingDistance);
-    t.Field("autoBraking", &NavMeshAgent::autoBraking);
-    t.Field("updatePosition", &NavMeshAgent::updatePosition);
-    t.Field("updateRotation", &NavMeshAgent::updateRotation);
-    t.Field("radius", &NavMeshAgent::radius);
-    t.Field("height", &NavMeshAgent::height);
-})
 
 }  // namespace engine

@@ -1,5 +1,4 @@
 // Collider and Rigidbody components: thin views of a body in the world's PhysicsWorld.
-#include "engine/core/Reflect.h"
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
@@ -213,30 +212,5 @@ void Rigidbody::WakeUp() {
 }
 
 // Registered by their plain names, as templates spell them ("BoxCollider").
-VANTREL_REGISTER_COMPONENT(BoxCollider, [](TypeBuilder<BoxCollider>& t) {
-    t.Field("isTrigger", static_cast<bool BoxCollider::*>(&Collider::isTrigger));
-    t.Field("center", static_cast<Vec3 BoxCollider::*>(&Collider::center));
-    t.Field("size", &BoxCollider::size);
-})
-VANTREL_REGISTER_COMPONENT(SphereCollider, [](TypeBuilder<SphereCollider>& t) {
-    t.Field("isTrigger", static_cast<bool SphereCollider::*>(&Collider::isTrigger));
-    t.Field("center", static_cast<Vec3 SphereCollider::*>(&Collider::center));
-    t.Field("radius", &SphereCollider::radius);
-})
-VANTREL_REGISTER_COMPONENT(CapsuleCollider, [](TypeBuilder<CapsuleCollider>& t) {
-    t.Field("isTrigger", static_cast<bool CapsuleCollider::*>(&Collider::isTrigger));
-    t.Field("center", static_cast<Vec3 CapsuleCollider::*>(&Collider::center));
-    t.Field("radius", &CapsuleCollider::radius);
-    t.Field("height", &CapsuleCollider::height);
-    t.Field("direction", &CapsuleCollider::direction);
-})
-VANTREL_REGISTER_COMPONENT(Rigidbody, [](TypeBuilder<Rigidbody>& t) {
-    t.Field("mass", &Rigidbody::mass);
-    t.Field("drag", &Rigidbody::drag);
-    t.Field("angularDrag", &Rigidbody::angularDrag);
-    t.Field("isKinematic", &Rigidbody::isKinematic);
-    t.Field("useGravity", &Rigidbody::useGravity);
-    t.Field("constraints", &Rigidbody::constraints);
-})
 
 }  // namespace engine

@@ -421,4 +421,8 @@ class Physics {
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
 };
 
+// Registers the module's components (colliders, Rigidbody) with the template loader. The app, the
+// tools and the test programs call it once before loading templates; calling it again does nothing.
+void RegisterPhysicsTypes();
+
 }  // namespace engine

@@ -576,8 +576,8 @@ class Animator final : public Component {
     const Value* Find(const std::string& name) const;
 };
 
-// Registers the module's components and records with the template loader. Runs on first use
-// of the RenderSystem; call it directly before loading templates without one.
+// Registers the module's components and records with the template loader. The app, the tools
+// and the test programs call it once before loading templates; calling it again does nothing.
 void RegisterRenderTypes();
 
 }  // namespace engine

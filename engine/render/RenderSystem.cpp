@@ -19,9 +19,7 @@
 
 namespace engine {
 
-RenderSystem::RenderSystem(World& w) : world(w), text(std::make_unique<TextCache>()) {
-    RegisterRenderTypes();
-}
+RenderSystem::RenderSystem(World& w) : world(w), text(std::make_unique<TextCache>()) {}
 
 RenderSystem::~RenderSystem() {
     Shutdown();

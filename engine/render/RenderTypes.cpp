@@ -3,8 +3,7 @@
 
 namespace engine {
 
-// All registrations live in this file, which the RenderSystem always pulls in, so templates
-// can name every renderer even when no game code mentions its class.
+// Every registration of the module is here.
 void RegisterRenderTypes() {
     static const bool done = [] {
         RegisterEnumNames(typeid(AnimatorParameterType), {"Float", "Int", "Bool", "Trigger"});

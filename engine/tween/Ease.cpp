@@ -134,17 +134,6 @@ constexpr std::array<NamedEase, 35> kNames = {{
     {Ease::InOutFlash, "InOutFlash"},
 }};
 
-// Templates name eases ("ease": "OutBounce"); the reflection table maps names to values.
-[[maybe_unused]] const bool kEaseNamesRegistered = [] {
-    std::vector<std::string> names;
-    names.reserve(kNames.size());
-    for (const NamedEase& entry : kNames) {
-        names.emplace_back(entry.name);
-    }
-    RegisterEnumNames(std::type_index(typeid(Ease)), std::move(names));
-    return true;
-}();
-
 }  // namespace
 
 float EaseValue(Ease ease, float time, float duration, float overshoot, float period) {
@@ -361,6 +350,20 @@ std::optional<Ease> ParseEase(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+// Templates name eases ("ease": "OutBounce"); the reflection table maps names to values.
+void RegisterTweenTypes() {
+    static const bool done = [] {
+        std::vector<std::string> names;
+        names.reserve(kNames.size());
+        for (const NamedEase& entry : kNames) {
+            names.emplace_back(entry.name);
+        }
+        RegisterEnumNames(std::type_index(typeid(Ease)), std::move(names));
+        return true;
+    }();
+    (void)done;
 }
 
 }  // namespace engine

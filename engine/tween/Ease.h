@@ -73,4 +73,8 @@ bool IsFlashEase(Ease ease);
 const char* EaseName(Ease ease);
 std::optional<Ease> ParseEase(std::string_view name);
 
+// Registers the names of the eases with the template loader. The app, the tools and the test
+// programs call it once before loading templates; calling it again does nothing.
+void RegisterTweenTypes();
+
 }  // namespace engine

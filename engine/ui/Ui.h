@@ -352,8 +352,9 @@ class UiSystem final : public WorldSystem {
     Ref<InputField> focused;
 };
 
-// Registers the module's components with the template loader (runs when the UiSystem is
-// created; call it directly to load layouts without one).
+// Registers the module's components with the template loader, after the render module's. The
+// app, the tools and the test programs call it once before loading layouts; calling it again
+// does nothing.
 void RegisterUiTypes();
 
 }  // namespace engine

@@ -156,7 +156,6 @@ void Canvas::OnDisable() {
 // ------------------------------------------------------------------------------- system
 
 UiSystem::UiSystem(World& w) : world(w) {
-    RegisterUiTypes();
     overlayId = world.GetSystem<RenderSystem>().AddOverlay(100, [this](Painter& painter) {
         Layout();
         std::vector<Canvas*> list = canvases;

@@ -3,10 +3,10 @@
 
 namespace engine {
 
-// Every UI registration is here, in a file the UiSystem always pulls in, so a screen layout
-// can use any widget even when no game code names its class.
+// Every UI registration of the module is here.
 void RegisterUiTypes() {
     static const bool done = [] {
+        RegisterRenderTypes();
         RegisterEnumNames(typeid(ImageType), {"Simple", "Sliced", "Filled"});
         RegisterEnumNames(typeid(FillMethod), {"Horizontal", "Vertical", "Radial360"});
         RegisterEnumNames(typeid(TextAnchor),

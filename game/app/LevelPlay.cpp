@@ -72,7 +72,6 @@ class LevelLoop : public engine::Component {
 }  // namespace
 
 void BuildLevelPlay(engine::World& world, const LevelPlayOptions& options) {
-    engine::RegisterRenderTypes();
     engine::GameObject* eye = world.CreateObject("Main Camera");
     eye->transform().SetPosition(engine::Vec3(0, 20, 0));
     auto* camera = eye->AddComponent<engine::Camera>();

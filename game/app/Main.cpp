@@ -18,6 +18,7 @@
 #include "engine/settings/Settings.h"
 #include "game/app/LevelPlay.h"
 #include "game/data/SaveData.h"
+#include "game/modules/Modules.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/Scenes.h"
 #include "game/screens/ScreenShots.h"
@@ -223,6 +224,7 @@ int RunWindow(const Options& options, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    game::RegisterModules();
     // A settings file that cannot be read stops start-up before anything else happens.
     engine::SettingsResult loaded = engine::Settings::LoadDefault();
     if (!loaded) {

@@ -1,7 +1,6 @@
 #include "game/core/Panel.h"
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 
 namespace game {
@@ -24,10 +23,5 @@ void Panel::Back() {
         Hide({});
     }
 }
-
-VANTREL_REGISTER_COMPONENT(Panel, [](engine::TypeBuilder<Panel>& t) {
-    t.Field("tapToHide", &Panel::tapToHide);
-    t.Field("physicBackEnable", &Panel::physicBackEnable);
-})
 
 }  // namespace game

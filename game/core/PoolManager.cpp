@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 
 namespace game {
@@ -286,18 +285,5 @@ void RecycleAll(GameObject* prefab) {
 }
 
 }  // namespace PoolExtensions
-
-VANTREL_REGISTER_COMPONENT(PoolManager, nullptr)
-VANTREL_REGISTER_COMPONENT(Poolable, nullptr)
-VANTREL_REGISTER_STRUCT(PoolRegister::PoolInfo, [](engine::TypeBuilder<PoolRegister::PoolInfo>& t) {
-    t.Field("prefab", &PoolRegister::PoolInfo::prefab);
-    t.Field("size", &PoolRegister::PoolInfo::size);
-})
-VANTREL_REGISTER_COMPONENT(PoolRegister, [](engine::TypeBuilder<PoolRegister>& t) {
-    engine::RegisterEnumNames(std::type_index(typeid(PoolRegister::StartupPoolMode)),
-                              {"None", "Awake", "Start"});
-    t.Field("startupPoolMode", &PoolRegister::startupPoolMode);
-    t.Field("pools", &PoolRegister::pools);
-})
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/level/AnimHand.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Shortcuts.h"
 
@@ -13,9 +12,5 @@ void AnimHand::Start() {
              : engine::tween::Move(t, t.position() + engine::Vec3(-1.5f, 0, -1.5f), kStrokeSeconds);
     nudge.SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Yoyo);
 }
-
-VANTREL_REGISTER_COMPONENT(AnimHand, [](engine::TypeBuilder<AnimHand>& t) {
-    t.Field("isUI", &AnimHand::isUI);
-})
 
 }  // namespace game

@@ -1,7 +1,6 @@
 #include "game/level/AudioManager.h"
 
 #include "engine/core/Core.h"
-#include "engine/core/Reflect.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/data/SaveData.h"
 
@@ -81,18 +80,5 @@ void AudioManager::ShootSound() {
         }
     });
 }
-
-VANTREL_REGISTER_COMPONENT(AudioManager, [](engine::TypeBuilder<AudioManager>& t) {
-    t.Field("backgroundMusic", &AudioManager::backgroundMusic);
-    t.Field("tokenSound", &AudioManager::tokenSound);
-    t.Field("scoreSound", &AudioManager::scoreSound);
-    t.Field("deathSound", &AudioManager::deathSound);
-    t.Field("buttonClickSound", &AudioManager::buttonClickSound);
-    t.Field("skinSwitchSound", &AudioManager::skinSwitchSound);
-    t.Field("notEnoughTokenSound", &AudioManager::notEnoughTokenSound);
-    t.Field("clearedSound", &AudioManager::clearedSound);
-    t.Field("shootSound", &AudioManager::shootSound);
-    t.Field("audioKills", &AudioManager::audioKills);
-})
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/level/AutoFade.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/tween/Shortcuts.h"
 
 namespace game {
@@ -17,11 +16,5 @@ void AutoFade::Start() {
                .SetEase(engine::Ease::Linear)
                .SetLoops(loops, engine::LoopType::Yoyo);
 }
-
-VANTREL_REGISTER_COMPONENT(AutoFade, [](engine::TypeBuilder<AutoFade>& t) {
-    t.Field("durationFade", &AutoFade::durationFade);
-    t.Field("group", &AutoFade::group);
-    t.Field("loops", &AutoFade::loops);
-})
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/level/AutoRotate.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/tween/Shortcuts.h"
 
 namespace game {
@@ -16,7 +15,5 @@ void AutoRotate::OnEnable() {
 void AutoRotate::OnDisable() {
     rotate.Kill();
 }
-
-VANTREL_REGISTER_COMPONENT(AutoRotate, nullptr)
 
 }  // namespace game

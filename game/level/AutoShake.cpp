@@ -1,7 +1,6 @@
 #include "game/level/AutoShake.h"
 
 #include "engine/core/Object.h"
-#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/tween/Shortcuts.h"
 
@@ -47,7 +46,5 @@ void AutoShake::Shake() {
                          }
                      });
 }
-
-VANTREL_REGISTER_COMPONENT(AutoShake, nullptr)
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/core/Reflect.h"
 #include "engine/nav/Nav.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
@@ -386,29 +385,5 @@ void Bullet::OnTriggerEnter(engine::Collider& other) {
         PoolExtensions::Recycle(&gameObject());
     }
 }
-
-VANTREL_REGISTER_COMPONENT(Enemy, [](engine::TypeBuilder<Enemy>& t) {
-    t.Field("bullet", &Enemy::bullet);
-    t.Field("parent", &Enemy::parent);
-    t.Field("gun", &Enemy::gun);
-    t.Field("reloadTime", &Enemy::reloadTime);
-    t.Field("bulletTransform", &Enemy::bulletTransform);
-    t.Field("spriteEnemy", &Enemy::spriteEnemy);
-    t.Field("deadSprite", &Enemy::deadSprite);
-    t.Field("fieldOfView", &Enemy::fieldOfView);
-    t.Field("animator", &Enemy::animator);
-    t.Field("agent", &Enemy::agent);
-    t.Field("isEnemyBonus", &Enemy::isEnemyBonus);
-    t.Field("effectSlash", &Enemy::effectSlash);
-    t.Field("effectGlow", &Enemy::effectGlow);
-})
-
-VANTREL_REGISTER_COMPONENT(ShieldEnemy, [](engine::TypeBuilder<ShieldEnemy>& t) {
-    t.Field("enemy", &ShieldEnemy::enemy);
-    t.Field("effectShield", &ShieldEnemy::effectShield);
-})
-
-VANTREL_REGISTER_COMPONENT(Bullet,
-                           [](engine::TypeBuilder<Bullet>& t) { t.Field("speed", &Bullet::speed); })
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/Reflect.h"
 #include "engine/nav/Nav.h"
 #include "engine/render/Render.h"
 #include "game/core/EventDispatcher.h"
@@ -147,21 +146,5 @@ engine::Coroutine EnemyTut::GlowLater() {
     co_await engine::WaitForSecondsRealtime(kGlowDelay);
     PlayGlow();
 }
-
-VANTREL_REGISTER_COMPONENT(EnemyTut, [](engine::TypeBuilder<EnemyTut>& t) {
-    t.Field("bullet", &EnemyTut::bullet);
-    t.Field("parent", &EnemyTut::parent);
-    t.Field("reloadTime", &EnemyTut::reloadTime);
-    t.Field("bulletTransform", &EnemyTut::bulletTransform);
-    t.Field("spriteEnemy", &EnemyTut::spriteEnemy);
-    t.Field("deadSprite", &EnemyTut::deadSprite);
-    t.Field("fieldOfView", &EnemyTut::fieldOfView);
-    t.Field("animator", &EnemyTut::animator);
-    t.Field("agent", &EnemyTut::agent);
-    t.Field("isEnemyBonus", &EnemyTut::isEnemyBonus);
-    t.Field("effectSlash", &EnemyTut::effectSlash);
-    t.Field("effectGlow", &EnemyTut::effectGlow);
-    t.Field("posMove", &EnemyTut::posMove);
-})
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "engine/core/Reflect.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Render.h"
 #include "game/level/Enemy.h"
@@ -183,16 +182,5 @@ engine::Color FieldOfView::CurrentColor() const {
     const engine::MeshRenderer* mesh = viewMeshFilter.Get();
     return mesh != nullptr ? mesh->color : defaultColor;
 }
-
-VANTREL_REGISTER_COMPONENT(FieldOfView, [](engine::TypeBuilder<FieldOfView>& t) {
-    t.Field("alertColor", &FieldOfView::alertColor);
-    t.Field("viewRadius", &FieldOfView::viewRadius);
-    t.Field("viewAngle", &FieldOfView::viewAngle);
-    t.Field("targetMask", &FieldOfView::targetMask);
-    t.Field("obstacleMask", &FieldOfView::obstacleMask);
-    t.Field("meshResolution", &FieldOfView::meshResolution);
-    t.Field("edgeResolveIterations", &FieldOfView::edgeResolveIterations);
-    t.Field("edgeDstThreshold", &FieldOfView::edgeDstThreshold);
-})
 
 }  // namespace game

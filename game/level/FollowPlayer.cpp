@@ -4,7 +4,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "engine/core/Reflect.h"
 #include "engine/render/Render.h"
 #include "engine/time/Time.h"
 #include "game/core/EventDispatcher.h"
@@ -129,16 +128,5 @@ void ScrollLineRenderer::Update() {
         line->textureOffset = offset;
     }
 }
-
-VANTREL_REGISTER_COMPONENT(FollowPlayer, [](engine::TypeBuilder<FollowPlayer>& t) {
-    t.Field("multipleTargetDistance", &FollowPlayer::multipleTargetDistance);
-    t.Field("offsetBanner", &FollowPlayer::offsetBanner);
-})
-
-VANTREL_REGISTER_COMPONENT(ScrollLineRenderer, [](engine::TypeBuilder<ScrollLineRenderer>& t) {
-    t.Field("mat", &ScrollLineRenderer::mat);
-    t.Field("scrollSpeed", &ScrollLineRenderer::scrollSpeed);
-    t.Field("offset", &ScrollLineRenderer::offset);
-})
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/nav/Nav.h"
@@ -256,10 +255,5 @@ engine::Coroutine GameController::ActivateFogLater() {
     EventDispatcher::Instance()->Dispatch(EventKey::ActiveFog());
     IsPause = true;
 }
-
-VANTREL_REGISTER_COMPONENT(GameController, [](engine::TypeBuilder<GameController>& t) {
-    t.Field("bullet", &GameController::bullet);
-    t.Field("levelsFolder", &GameController::levelsFolder);
-})
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/level/LevelData.h"
 
-#include "engine/core/Reflect.h"
 #include "game/core/EventDispatcher.h"
 
 namespace game {
@@ -47,21 +46,5 @@ engine::Coroutine LevelData::ShowFirstMaskLater() {
     co_await engine::WaitForSecondsRealtime(kFirstMaskDelay);
     ShowMask(0, true);
 }
-
-VANTREL_REGISTER_STRUCT(StepTuts, [](engine::TypeBuilder<StepTuts>& t) {
-    t.Field("stepId", &StepTuts::stepId);
-    t.Field("tutsType", &StepTuts::tutsType);
-    t.Field("valueCondition", &StepTuts::valueCondition);
-})
-
-VANTREL_REGISTER_COMPONENT(LevelData, [](engine::TypeBuilder<LevelData>& t) {
-    engine::RegisterEnumNames(typeid(TutsType), {"KillEnemy", "GoToArea"});
-    t.Field("enemyCondition", &LevelData::enemyCondition);
-    t.Field("maskTuts", &LevelData::maskTuts);
-    t.Field("stepTuts", &LevelData::stepTuts);
-    t.Field("isLevelTut", &LevelData::isLevelTut);
-    t.Field("isLevelFOG", &LevelData::isLevelFOG);
-    t.Field("currentMask", &LevelData::currentMask);
-})
 
 }  // namespace game

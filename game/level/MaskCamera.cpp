@@ -1,6 +1,5 @@
 #include "game/level/MaskCamera.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 
 namespace game {
@@ -37,9 +36,5 @@ void MaskCamera::OnDestroy() {
     }
     maskTexture = nullptr;
 }
-
-VANTREL_REGISTER_COMPONENT(MaskCamera, [](engine::TypeBuilder<MaskCamera>& t) {
-    t.Field("cam", &MaskCamera::cam);
-})
 
 }  // namespace game

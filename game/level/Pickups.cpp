@@ -1,6 +1,5 @@
 #include "game/level/Pickups.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/physics/Physics.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/core/EventDispatcher.h"
@@ -161,9 +160,5 @@ engine::Coroutine Key::MoveTowardsPlayer(engine::Ref<engine::Transform> player) 
         }
     }
 }
-
-VANTREL_REGISTER_COMPONENT(Token,
-                           [](engine::TypeBuilder<Token>& t) { t.Field("speed", &Token::speed); })
-VANTREL_REGISTER_COMPONENT(Key, [](engine::TypeBuilder<Key>& t) { t.Field("speed", &Key::speed); })
 
 }  // namespace game

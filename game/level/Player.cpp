@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "engine/nav/Nav.h"
 #include "engine/physics/Physics.h"
@@ -579,24 +578,5 @@ void Player::OnDeactiveFOG() {
             }
         });
 }
-
-VANTREL_REGISTER_COMPONENT(Player, [](engine::TypeBuilder<Player>& t) {
-    t.Field("token", &Player::token);
-    t.Field("key", &Player::key);
-    t.Field("tokensPerEnemy", &Player::tokensPerEnemy);
-    t.Field("tokensEnemyShield", &Player::tokensEnemyShield);
-    t.Field("tokensPerBonus", &Player::tokensPerBonus);
-    t.Field("health", &Player::health);
-    t.Field("enemyHearingDistance", &Player::enemyHearingDistance);
-    t.Field("spriteDead", &Player::spriteDead);
-    t.Field("agent", &Player::agent);
-    t.Field("animator", &Player::animator);
-    t.Field("playerSprite", &Player::playerSprite);
-    t.Field("glow", &Player::glow);
-    t.Field("gemCollectTxt", &Player::gemCollectTxt);
-    t.Field("keyCollectTxt", &Player::keyCollectTxt);
-    t.Field("FOG", &Player::FOG);
-    t.Field("line", &Player::line);
-})
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/level/Rotation.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/time/Time.h"
 
@@ -10,7 +9,5 @@ void Rotation::Update() {
     transform().Rotate(engine::Vec3(0, kDegreesPerSecond * engine::Time::deltaTime(), 0),
                        engine::Space::Self);
 }
-
-VANTREL_REGISTER_COMPONENT(Rotation, nullptr)
 
 }  // namespace game

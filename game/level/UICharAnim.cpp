@@ -1,6 +1,5 @@
 #include "game/level/UICharAnim.h"
 
-#include "engine/core/Reflect.h"
 #include "game/data/SaveData.h"
 
 namespace game {
@@ -14,9 +13,5 @@ void UICharAnim::OnEnable() {
         anim->Play(StateName(SaveData::GetCurrentSkin()));
     }
 }
-
-VANTREL_REGISTER_COMPONENT(UICharAnim, [](engine::TypeBuilder<UICharAnim>& t) {
-    t.Field("anim", &UICharAnim::anim);
-})
 
 }  // namespace game

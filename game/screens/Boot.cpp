@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Reflect.h"
 #include "engine/time/Time.h"
 
 namespace game {
@@ -63,16 +62,5 @@ void MenuManager::Load(int levelNo) {
 void HomeBtn::Load(int levelNo) {
     gameObject().world()->LoadScene(levelNo);
 }
-
-VANTREL_REGISTER_COMPONENT(SplashHandler, [](engine::TypeBuilder<SplashHandler>&) {});
-VANTREL_REGISTER_COMPONENT(Loadingsplash, [](engine::TypeBuilder<Loadingsplash>& t) {
-    t.Field("bar", &Loadingsplash::bar);
-    t.Field("barText", &Loadingsplash::barText);
-    t.Field("sceneName", &Loadingsplash::sceneName);
-    t.Field("loadDelay", &Loadingsplash::loadDelay);
-    t.Field("fillDuration", &Loadingsplash::fillDuration);
-});
-VANTREL_REGISTER_COMPONENT(MenuManager, [](engine::TypeBuilder<MenuManager>&) {});
-VANTREL_REGISTER_COMPONENT(HomeBtn, [](engine::TypeBuilder<HomeBtn>&) {});
 
 }  // namespace game

@@ -1,13 +1,11 @@
 #include "game/screens/HomePanel.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
 #include "game/level/GameController.h"
-#include "game/screens/PanelFields.h"
 #include "game/screens/UIManagerSystem.h"
 
 namespace game {
@@ -222,23 +220,5 @@ void HomePanel::Update() {
         }
     }
 }
-
-VANTREL_REGISTER_COMPONENT(HomePanel, [](engine::TypeBuilder<HomePanel>& t) {
-    PanelFields(t);
-    t.Field("buttonPlay", &HomePanel::buttonPlay);
-    t.Field("buttonShop", &HomePanel::buttonShop);
-    t.Field("buttonSetting", &HomePanel::buttonSetting);
-    t.Field("groupSetting", &HomePanel::groupSetting);
-    t.Field("sliderGem", &HomePanel::sliderGem);
-    t.Field("valueSlider", &HomePanel::valueSlider);
-    t.Field("levelTxt", &HomePanel::levelTxt);
-    t.Field("gemTarget", &HomePanel::gemTarget);
-    t.Field("gemMission", &HomePanel::gemMission);
-    t.Field("effectCoin", &HomePanel::effectCoin);
-    t.Field("btnSoundOn", &HomePanel::btnSoundOn);
-    t.Field("btnSoundOff", &HomePanel::btnSoundOff);
-    t.Field("btnVibrateOn", &HomePanel::btnVibrateOn);
-    t.Field("btnVibrateOff", &HomePanel::btnVibrateOff);
-});
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "engine/core/Reflect.h"
 #include "engine/input/Input.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/core/EventDispatcher.h"
@@ -10,7 +9,6 @@
 #include "game/level/FollowPlayer.h"
 #include "game/level/GameController.h"
 #include "game/screens/HomePanel.h"
-#include "game/screens/PanelFields.h"
 #include "game/screens/UIManagerSystem.h"
 
 namespace game {
@@ -257,22 +255,5 @@ void IngamePanel::LoadHack() {
         controller->SpawnLevel(*n - 1);
     }
 }
-
-VANTREL_REGISTER_COMPONENT(IngamePanel, [](engine::TypeBuilder<IngamePanel>& t) {
-    PanelFields(t);
-    t.Field("homeButton", &IngamePanel::homeButton);
-    t.Field("fixLightButton", &IngamePanel::fixLightButton);
-    t.Field("groupTarget", &IngamePanel::groupTarget);
-    t.Field("countEnemy", &IngamePanel::countEnemy);
-    t.Field("levelTxt", &IngamePanel::levelTxt);
-    t.Field("groupKey", &IngamePanel::groupKey);
-    t.Field("keys", &IngamePanel::keys);
-    t.Field("hack", &IngamePanel::hack);
-    t.Field("input", &IngamePanel::input);
-    t.Field("groupElectric", &IngamePanel::groupElectric);
-    t.Field("bgElectric", &IngamePanel::bgElectric);
-    t.Field("ropeBlue", &IngamePanel::ropeBlue);
-    t.Field("ropeRed", &IngamePanel::ropeRed);
-});
 
 }  // namespace game

@@ -1,9 +1,7 @@
 #include "game/screens/NotifyPopup.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/platform/Reachability.h"
 #include "engine/tween/Shortcuts.h"
-#include "game/screens/PanelFields.h"
 
 namespace game {
 
@@ -77,11 +75,5 @@ void NotifyPopup::OnEnable() {
                                                });
                     });
 }
-
-VANTREL_REGISTER_COMPONENT(NotifyPopup, [](engine::TypeBuilder<NotifyPopup>& t) {
-    PanelFields(t);
-    t.Field("notifyContent", &NotifyPopup::notifyContent);
-    t.Field("group", &NotifyPopup::group);
-});
 
 }  // namespace game

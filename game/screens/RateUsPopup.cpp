@@ -2,13 +2,11 @@
 
 #include <charconv>
 
-#include "engine/core/Reflect.h"
 #include "engine/platform/Platform.h"
 #include "engine/settings/Settings.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/data/SaveData.h"
 #include "game/screens/HomePanel.h"
-#include "game/screens/PanelFields.h"
 #include "game/screens/UIManagerSystem.h"
 
 namespace game {
@@ -122,16 +120,5 @@ void RateUsPopup::buttonClose() {
     GoHome();
     Hide({});
 }
-
-VANTREL_REGISTER_COMPONENT(RateUsPopup, [](engine::TypeBuilder<RateUsPopup>& t) {
-    PanelFields(t);
-    t.Field("closeButton", &RateUsPopup::closeButton);
-    t.Field("laterButton", &RateUsPopup::laterButton);
-    t.Field("stars", &RateUsPopup::stars);
-    t.Field("starButtons", &RateUsPopup::starButtons);
-    t.Field("popupLowRate", &RateUsPopup::popupLowRate);
-    t.Field("mainRate", &RateUsPopup::mainRate);
-    t.Field("link", &RateUsPopup::link);
-});
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/time/Time.h"
@@ -15,7 +14,6 @@
 #include "game/level/GameController.h"
 #include "game/screens/AdvertRequests.h"
 #include "game/screens/HomePanel.h"
-#include "game/screens/PanelFields.h"
 #include "game/screens/UIManagerSystem.h"
 
 namespace game {
@@ -320,20 +318,5 @@ void ResultPanel::OnOutTimeRemain() {
     }
     EventDispatcher::Instance()->Dispatch(EventKey::OnOutTime());
 }
-
-VANTREL_REGISTER_COMPONENT(ResultPanel, [](engine::TypeBuilder<ResultPanel>& t) {
-    PanelFields(t);
-    t.Field("winContent", &ResultPanel::winContent);
-    t.Field("loseContent", &ResultPanel::loseContent);
-    t.Field("keyObj", &ResultPanel::keyObj);
-    t.Field("buttonCollect", &ResultPanel::buttonCollect);
-    t.Field("buttonCollectX2", &ResultPanel::buttonCollectX2);
-    t.Field("gemTxt", &ResultPanel::gemTxt);
-    t.Field("levelTxt", &ResultPanel::levelTxt);
-    t.Field("buttonRetry", &ResultPanel::buttonRetry);
-    t.Field("buttonNoThank", &ResultPanel::buttonNoThank);
-    t.Field("timeRemainContinue", &ResultPanel::timeRemainContinue);
-    t.Field("slider", &ResultPanel::slider);
-});
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "game/screens/AdvertRequests.h"
@@ -83,12 +82,5 @@ void RippleButton::Continue() {
 void RippleButton::Continuefunc() {
     engine::log::Info("Ad watched");
 }
-
-VANTREL_REGISTER_COMPONENT(RippleButton, [](engine::TypeBuilder<RippleButton>& t) {
-    t.Field("invokeOnce", &RippleButton::invokeOnce);
-    t.Field("activeScale", &RippleButton::activeScale);
-    t.Field("interactable", &RippleButton::interactable);
-    t.Field("playSoundClick", &RippleButton::playSoundClick);
-});
 
 }  // namespace game

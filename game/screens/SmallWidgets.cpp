@@ -1,6 +1,5 @@
 #include "game/screens/SmallWidgets.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/time/Time.h"
 #include "game/core/EventDispatcher.h"
 #include "game/data/SaveData.h"
@@ -74,21 +73,5 @@ void ValueSliderConstraint::Update() {
         slider->SetValue(sourceSlider->value);
     }
 }
-
-VANTREL_REGISTER_COMPONENT(CurrencyGem, [](engine::TypeBuilder<CurrencyGem>& t) {
-    t.Field("gemValue", &CurrencyGem::gemValue);
-    t.Field("gemAnim", &CurrencyGem::gemAnim);
-});
-VANTREL_REGISTER_COMPONENT(TextAnimation, [](engine::TypeBuilder<TextAnimation>& t) {
-    t.Field("delayBetweenCharacters", &TextAnimation::delayBetweenCharacters);
-    t.Field("textComponent", &TextAnimation::textComponent);
-    t.Field("textmeshComponent", &TextAnimation::textmeshComponent);
-});
-VANTREL_REGISTER_COMPONENT(ValueSliderConstraint,
-                           [](engine::TypeBuilder<ValueSliderConstraint>& t) {
-                               t.Field("sourceSlider", &ValueSliderConstraint::sourceSlider);
-                               t.Field("slider", &ValueSliderConstraint::slider);
-                               t.Field("isActive", &ValueSliderConstraint::isActive);
-                           });
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/screens/Toast.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 
 namespace game {
@@ -66,17 +65,5 @@ void Toast::OnDestroy() {
         instance.Reset();
     }
 }
-
-VANTREL_REGISTER_COMPONENT(ToastUI, [](engine::TypeBuilder<ToastUI>& t) {
-    t.Field("_infoMessage", &ToastUI::_infoMessage);
-    t.Field("showSeconds", &ToastUI::showSeconds);
-});
-VANTREL_REGISTER_COMPONENT(ToastUIController, [](engine::TypeBuilder<ToastUIController>& t) {
-    t.Field("toastUI", &ToastUIController::toastUI);
-    t.Field("PopUpUI", &ToastUIController::PopUpUI);
-});
-VANTREL_REGISTER_COMPONENT(Toast, [](engine::TypeBuilder<Toast>& t) {
-    t.Field("controller", &Toast::controller);
-});
 
 }  // namespace game

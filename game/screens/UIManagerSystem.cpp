@@ -1,6 +1,5 @@
 #include "game/screens/UIManagerSystem.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/ui/Ui.h"
 #include "game/core/EventDispatcher.h"
@@ -133,9 +132,5 @@ void UIManagerSystem::OnPanelMissing(const std::string& name, const std::string&
     text->maxSize = 44;
     text->minSize = 16;
 }
-
-VANTREL_REGISTER_COMPONENT(UIManagerSystem, [](engine::TypeBuilder<UIManagerSystem>& t) {
-    t.Field<std::string>("PrefabResourcesPath", &UIManagerSystem::PrefabResourcesPath);
-});
 
 }  // namespace game

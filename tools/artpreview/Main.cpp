@@ -76,6 +76,7 @@ Text* Label(World& world, Transform* parent, const std::string& text, Vec2 ancho
 }  // namespace
 
 int main(int argc, char** argv) {
+    RegisterUiTypes();
     if (argc != 2) {
         std::fprintf(stderr, "usage: artpreview OUT.png\n");
         return 2;

@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "game/modules/Modules.h"
 #include "tools/autoplay/AutoPlayer.h"
 
 int main(int argc, char** argv) {
+    game::RegisterModules();
     // Headless: no sound device is opened.
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);

@@ -39,8 +39,6 @@ struct LoadedLevel {
 };
 
 bool Load(const std::string& path, LoadedLevel& out, std::string* error) {
-    // Maps name renderers, which are registered by the render module on demand.
-    engine::RegisterRenderTypes();
     engine::GameObject* templ = engine::Resources::Load(path);
     if (templ == nullptr) {
         *error = "the template does not load";

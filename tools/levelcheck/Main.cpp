@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/Resources.h"
+#include "game/modules/Modules.h"
 #include "tools/levelcheck/LevelCheck.h"
 
 namespace {
@@ -26,6 +27,7 @@ std::string MapPath(int number) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    game::RegisterModules();
     std::vector<std::string> levels;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Resources.h"
+#include "game/modules/Modules.h"
 #include "tools/levelcheck/LevelCheck.h"
 #include "tools/levelgen/LevelPlan.h"
 
@@ -82,6 +83,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    game::RegisterModules();
     engine::Resources::SetRoot(VANTREL_LEVELS_ROOT);
     std::vector<int> only;
     levelgen::LevelRecipe candidate;

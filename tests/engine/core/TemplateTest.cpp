@@ -38,37 +38,36 @@ class Holder : public Component {
 
 class Plain : public Component {};
 
-}  // namespace
-}  // namespace engine::testing
+void RegisterTaggedTypes();
 
-using engine::testing::Holder;
-using engine::testing::Plain;
-using engine::testing::Waypoint;
-
-VANTREL_REGISTER_STRUCT(Waypoint, [](engine::TypeBuilder<Waypoint>& t) {
-    t.Field("point", &Waypoint::point);
-    t.Field("wait", &Waypoint::wait);
-})
-
-VANTREL_REGISTER_COMPONENT(Holder, [](engine::TypeBuilder<Holder>& t) {
-    t.Field("count", &Holder::count);
-    t.Field("speed", &Holder::speed);
-    t.Field("flag", &Holder::flag);
-    t.Field("label", &Holder::label);
-    t.Field("offset", &Holder::offset);
-    t.Field("tint", &Holder::tint);
-    t.Field("numbers", &Holder::numbers);
-    t.Field("mood", &Holder::mood);
-    t.Field("route", &Holder::route);
-    t.Field("target", &Holder::target);
-    t.Field("partner", &Holder::partner);
-    t.Field("prefab", &Holder::prefab);
-})
-
-VANTREL_REGISTER_COMPONENT(Plain, nullptr)
-
-namespace engine::testing {
-namespace {
+// The test's own classes, registered as a module registers its own.
+void RegisterTemplateTestTypes() {
+    static const bool done = [] {
+        RegisterEnumNames(typeid(Mood), {"Calm", "Alert", "Angry"});
+        RegisterStruct<Waypoint>("Waypoint", [](TypeBuilder<Waypoint>& t) {
+            t.Field("point", &Waypoint::point);
+            t.Field("wait", &Waypoint::wait);
+        });
+        RegisterComponent<Holder>("Holder", [](TypeBuilder<Holder>& t) {
+            t.Field("count", &Holder::count);
+            t.Field("speed", &Holder::speed);
+            t.Field("flag", &Holder::flag);
+            t.Field("label", &Holder::label);
+            t.Field("offset", &Holder::offset);
+            t.Field("tint", &Holder::tint);
+            t.Field("numbers", &Holder::numbers);
+            t.Field("mood", &Holder::mood);
+            t.Field("route", &Holder::route);
+            t.Field("target", &Holder::target);
+            t.Field("partner", &Holder::partner);
+            t.Field("prefab", &Holder::prefab);
+        });
+        RegisterComponent<Plain>("Plain", nullptr);
+        RegisterTaggedTypes();
+        return true;
+    }();
+    (void)done;
+}
 
 const char* kGuard = R"({
   "name": "Guard", "tag": "Enemy", "layer": 8,
@@ -86,7 +85,7 @@ const char* kGuard = R"({
 class TemplateTest : public WorldFixture {
   protected:
     TemplateTest() {
-        RegisterEnumNames(typeid(Mood), {"Calm", "Alert", "Angry"});
+        RegisterTemplateTestTypes();
         dir = std::filesystem::temp_directory_path() /
               ("vantrel-templates-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "Prefabs");
@@ -241,12 +240,6 @@ TEST_F(TemplateTest, MissingFileReturnsNullWithAnErrorNamingThePath) {
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "Prefabs/DoesNotExist"));
 }
 
-}  // namespace
-}  // namespace engine::testing
-
-namespace engine::testing {
-namespace {
-
 struct Tagged {
     std::string type;  // a record may have a field called "type"
     int amount = 0;
@@ -257,21 +250,14 @@ class TaggedList : public Component {
     std::vector<Tagged> items;
 };
 
-}  // namespace
-}  // namespace engine::testing
-
-VANTREL_REGISTER_STRUCT(engine::testing::Tagged,
-                        [](engine::TypeBuilder<engine::testing::Tagged>& t) {
-                            t.Field("type", &engine::testing::Tagged::type);
-                            t.Field("amount", &engine::testing::Tagged::amount);
-                        })
-VANTREL_REGISTER_COMPONENT(engine::testing::TaggedList,
-                           [](engine::TypeBuilder<engine::testing::TaggedList>& t) {
-                               t.Field("items", &engine::testing::TaggedList::items);
-                           })
-
-namespace engine::testing {
-namespace {
+void RegisterTaggedTypes() {
+    RegisterStruct<Tagged>("Tagged", [](TypeBuilder<Tagged>& t) {
+        t.Field("type", &Tagged::type);
+        t.Field("amount", &Tagged::amount);
+    });
+    RegisterComponent<TaggedList>(
+        "TaggedList", [](TypeBuilder<TaggedList>& t) { t.Field("items", &TaggedList::items); });
+}
 
 TEST_F(TemplateTest, ARecordFieldNamedTypeLoadsLikeAnyOther) {
     GameObject* go = Resources::LoadFromText(
@@ -295,6 +281,7 @@ namespace {
 // Templates still loaded when the process ends must not be torn down against freed tables.
 TEST(ResourcesExitTest, TemplatesLeftLoadedAtExitDoNotCrash) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RegisterTemplateTestTypes();
     EXPECT_EXIT(
         {
             auto clock = std::make_unique<VirtualClock>();

@@ -28,7 +28,6 @@ const char* kController = R"({
 class AnimatorTest : public testing::WorldFixture {
   protected:
     AnimatorTest() {
-        RegisterRenderTypes();
         GameObject* asset = Resources::LoadFromText(kController, "Walker");
         EXPECT_NE(asset, nullptr);
         controller = asset != nullptr ? asset->GetComponent<AnimatorController>() : nullptr;

@@ -27,21 +27,15 @@ class Eased : public Component {
     Ease ease = Ease::Linear;
 };
 
-}  // namespace
-}  // namespace engine::testing
-
-using engine::testing::Eased;
-
-VANTREL_REGISTER_COMPONENT(Eased,
-                           [](engine::TypeBuilder<Eased>& t) { t.Field("ease", &Eased::ease); })
-
-namespace engine::testing {
-namespace {
-
 using tween::RotateMode;
 
 class ShortcutsTest : public WorldFixture {
   protected:
+    ShortcutsTest() {
+        static const bool registered = RegisterComponent<Eased>(
+            "Eased", [](TypeBuilder<Eased>& t) { t.Field("ease", &Eased::ease); });
+        (void)registered;
+    }
     Transform& Make(const char* name = "Thing") { return world().CreateObject(name)->transform(); }
 };
 

@@ -30,13 +30,15 @@ class CountingPoolable : public Poolable {
         activeAtRecycle = gameObject().activeSelf();
     }
 };
-VANTREL_REGISTER_COMPONENT(CountingPoolable, nullptr)
 
 const Quat kNoRotation(1, 0, 0, 0);
 
 class PoolManagerTest : public engine::testing::WorldFixture {
   protected:
     PoolManagerTest() {
+        static const bool registered =
+            engine::RegisterComponent<CountingPoolable>("CountingPoolable", nullptr);
+        (void)registered;
         bullet = engine::Resources::LoadFromText(R"({ "name": "Bullet" })", "Bullet");
         effect = engine::Resources::LoadFromText(
             R"({ "name": "Slash", "components": [ { "type": "CountingPoolable" } ] })", "Slash");

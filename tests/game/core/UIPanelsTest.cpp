@@ -24,17 +24,26 @@ class LockedPanel : public Panel {};
 class EmptyPanel : public Panel {};  // its template carries no EmptyPanel
 class GhostPanel : public Panel {};  // has no template at all
 
-VANTREL_REGISTER_COMPONENT(TestMenu, nullptr)
-VANTREL_REGISTER_COMPONENT(APanel, [](engine::TypeBuilder<APanel>& t) { t.Inherit<Panel>(); })
-VANTREL_REGISTER_COMPONENT(BPanel, [](engine::TypeBuilder<BPanel>& t) { t.Inherit<Panel>(); })
-VANTREL_REGISTER_COMPONENT(LockedPanel,
-                           [](engine::TypeBuilder<LockedPanel>& t) { t.Inherit<Panel>(); })
+void RegisterTestPanels() {
+    static const bool done = [] {
+        engine::RegisterComponent<TestMenu>("TestMenu", nullptr);
+        engine::RegisterComponent<APanel>(
+            "APanel", [](engine::TypeBuilder<APanel>& t) { t.Inherit<Panel>(); });
+        engine::RegisterComponent<BPanel>(
+            "BPanel", [](engine::TypeBuilder<BPanel>& t) { t.Inherit<Panel>(); });
+        engine::RegisterComponent<LockedPanel>(
+            "LockedPanel", [](engine::TypeBuilder<LockedPanel>& t) { t.Inherit<Panel>(); });
+        return true;
+    }();
+    (void)done;
+}
 
 using ShowType = TestMenu::ShowType;
 
 class UIPanelsTest : public engine::testing::WorldFixture {
   protected:
     UIPanelsTest() : previousRoot(engine::Resources::Root()) {
+        RegisterTestPanels();
         WritePanel("APanel", R"({ "type": "APanel" })");
         WritePanel("BPanel", R"({ "type": "BPanel" })");
         WritePanel("LockedPanel", R"({ "type": "LockedPanel", "physicBackEnable": false })");

@@ -17,7 +17,6 @@ namespace {
 class EnemyTutTest : public LevelFixture {
   protected:
     EnemyTutTest() {
-        engine::RegisterRenderTypes();
         UseShippedResources();
         engine::GameObject* ground = world().CreateObject("Ground");
         ground->SetTag("Ground");

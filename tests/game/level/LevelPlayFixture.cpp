@@ -5,7 +5,6 @@
 namespace game::testing {
 
 LevelPlayFixture::LevelPlayFixture() {
-    engine::RegisterRenderTypes();
     UseShippedResources();
     controller().levelsFolder = "Levels/Test/";
     engine::GameObject* eye = world().CreateObject("Camera");

@@ -12,8 +12,6 @@ namespace {
 
 class UICharAnimTest : public engine::testing::WorldFixture {
   protected:
-    // The animator's data types register with the render module's first use.
-    UICharAnimTest() { engine::RegisterRenderTypes(); }
     ~UICharAnimTest() override { engine::Resources::UnloadAll(); }
 };
 

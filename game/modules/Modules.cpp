@@ -1,0 +1,32 @@
+#include "game/modules/Modules.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/nav/Nav.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Render.h"
+#include "engine/tween/Ease.h"
+#include "engine/ui/Ui.h"
+#include "game/core/CoreTypes.h"
+#include "game/data/DataTypes.h"
+#include "game/level/LevelTypes.h"
+#include "game/screens/ScreensTypes.h"
+
+namespace game {
+
+// One line a module. A module's function registers the modules it builds on as well, so the
+// order does not matter; a new module's function is added here and its library to
+// game/modules/CMakeLists.txt.
+void RegisterModules() {
+    engine::RegisterAudioTypes();
+    engine::RegisterPhysicsTypes();
+    engine::RegisterNavTypes();
+    engine::RegisterRenderTypes();
+    engine::RegisterUiTypes();
+    engine::RegisterTweenTypes();
+    RegisterCoreTypes();
+    RegisterDataTypes();
+    RegisterLevelTypes();
+    RegisterScreensTypes();
+}
+
+}  // namespace game

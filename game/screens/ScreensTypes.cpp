@@ -1,0 +1,161 @@
+#include "game/screens/ScreensTypes.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/tween/Ease.h"
+#include "engine/ui/Ui.h"
+#include "game/level/LevelTypes.h"
+#include "game/screens/Boot.h"
+#include "game/screens/HomePanel.h"
+#include "game/screens/IngamePanel.h"
+#include "game/screens/NotifyPopup.h"
+#include "game/screens/PanelFields.h"
+#include "game/screens/RateUsPopup.h"
+#include "game/screens/ResultPanel.h"
+#include "game/screens/RippleButton.h"
+#include "game/screens/SmallWidgets.h"
+#include "game/screens/Toast.h"
+#include "game/screens/UIManagerSystem.h"
+
+namespace game {
+
+void RegisterScreensTypes() {
+    static const bool done = [] {
+        // The modules this one builds on first.
+        engine::RegisterUiTypes();
+        engine::RegisterTweenTypes();
+        RegisterLevelTypes();
+        // Boot
+        engine::RegisterComponent<SplashHandler>("SplashHandler",
+                                                 [](engine::TypeBuilder<SplashHandler>&) {});
+        engine::RegisterComponent<Loadingsplash>(
+            "Loadingsplash", [](engine::TypeBuilder<Loadingsplash>& t) {
+                t.Field("bar", &Loadingsplash::bar);
+                t.Field("barText", &Loadingsplash::barText);
+                t.Field("sceneName", &Loadingsplash::sceneName);
+                t.Field("loadDelay", &Loadingsplash::loadDelay);
+                t.Field("fillDuration", &Loadingsplash::fillDuration);
+            });
+        engine::RegisterComponent<MenuManager>("MenuManager",
+                                               [](engine::TypeBuilder<MenuManager>&) {});
+        engine::RegisterComponent<HomeBtn>("HomeBtn", [](engine::TypeBuilder<HomeBtn>&) {});
+        // HomePanel
+        engine::RegisterComponent<HomePanel>("HomePanel", [](engine::TypeBuilder<HomePanel>& t) {
+            PanelFields(t);
+            t.Field("buttonPlay", &HomePanel::buttonPlay);
+            t.Field("buttonShop", &HomePanel::buttonShop);
+            t.Field("buttonSetting", &HomePanel::buttonSetting);
+            t.Field("groupSetting", &HomePanel::groupSetting);
+            t.Field("sliderGem", &HomePanel::sliderGem);
+            t.Field("valueSlider", &HomePanel::valueSlider);
+            t.Field("levelTxt", &HomePanel::levelTxt);
+            t.Field("gemTarget", &HomePanel::gemTarget);
+            t.Field("gemMission", &HomePanel::gemMission);
+            t.Field("effectCoin", &HomePanel::effectCoin);
+            t.Field("btnSoundOn", &HomePanel::btnSoundOn);
+            t.Field("btnSoundOff", &HomePanel::btnSoundOff);
+            t.Field("btnVibrateOn", &HomePanel::btnVibrateOn);
+            t.Field("btnVibrateOff", &HomePanel::btnVibrateOff);
+        });
+        // IngamePanel
+        engine::RegisterComponent<IngamePanel>(
+            "IngamePanel", [](engine::TypeBuilder<IngamePanel>& t) {
+                PanelFields(t);
+                t.Field("homeButton", &IngamePanel::homeButton);
+                t.Field("fixLightButton", &IngamePanel::fixLightButton);
+                t.Field("groupTarget", &IngamePanel::groupTarget);
+                t.Field("countEnemy", &IngamePanel::countEnemy);
+                t.Field("levelTxt", &IngamePanel::levelTxt);
+                t.Field("groupKey", &IngamePanel::groupKey);
+                t.Field("keys", &IngamePanel::keys);
+                t.Field("hack", &IngamePanel::hack);
+                t.Field("input", &IngamePanel::input);
+                t.Field("groupElectric", &IngamePanel::groupElectric);
+                t.Field("bgElectric", &IngamePanel::bgElectric);
+                t.Field("ropeBlue", &IngamePanel::ropeBlue);
+                t.Field("ropeRed", &IngamePanel::ropeRed);
+            });
+        // NotifyPopup
+        engine::RegisterComponent<NotifyPopup>(
+            "NotifyPopup", [](engine::TypeBuilder<NotifyPopup>& t) {
+                PanelFields(t);
+                t.Field("notifyContent", &NotifyPopup::notifyContent);
+                t.Field("group", &NotifyPopup::group);
+            });
+        // RateUsPopup
+        engine::RegisterComponent<RateUsPopup>(
+            "RateUsPopup", [](engine::TypeBuilder<RateUsPopup>& t) {
+                PanelFields(t);
+                t.Field("closeButton", &RateUsPopup::closeButton);
+                t.Field("laterButton", &RateUsPopup::laterButton);
+                t.Field("stars", &RateUsPopup::stars);
+                t.Field("starButtons", &RateUsPopup::starButtons);
+                t.Field("popupLowRate", &RateUsPopup::popupLowRate);
+                t.Field("mainRate", &RateUsPopup::mainRate);
+                t.Field("link", &RateUsPopup::link);
+            });
+        // ResultPanel
+        engine::RegisterComponent<ResultPanel>(
+            "ResultPanel", [](engine::TypeBuilder<ResultPanel>& t) {
+                PanelFields(t);
+                t.Field("winContent", &ResultPanel::winContent);
+                t.Field("loseContent", &ResultPanel::loseContent);
+                t.Field("keyObj", &ResultPanel::keyObj);
+                t.Field("buttonCollect", &ResultPanel::buttonCollect);
+                t.Field("buttonCollectX2", &ResultPanel::buttonCollectX2);
+                t.Field("gemTxt", &ResultPanel::gemTxt);
+                t.Field("levelTxt", &ResultPanel::levelTxt);
+                t.Field("buttonRetry", &ResultPanel::buttonRetry);
+                t.Field("buttonNoThank", &ResultPanel::buttonNoThank);
+                t.Field("timeRemainContinue", &ResultPanel::timeRemainContinue);
+                t.Field("slider", &ResultPanel::slider);
+            });
+        // RippleButton
+        engine::RegisterComponent<RippleButton>(
+            "RippleButton", [](engine::TypeBuilder<RippleButton>& t) {
+                t.Field("invokeOnce", &RippleButton::invokeOnce);
+                t.Field("activeScale", &RippleButton::activeScale);
+                t.Field("interactable", &RippleButton::interactable);
+                t.Field("playSoundClick", &RippleButton::playSoundClick);
+            });
+        // SmallWidgets
+        engine::RegisterComponent<CurrencyGem>("CurrencyGem",
+                                               [](engine::TypeBuilder<CurrencyGem>& t) {
+                                                   t.Field("gemValue", &CurrencyGem::gemValue);
+                                                   t.Field("gemAnim", &CurrencyGem::gemAnim);
+                                               });
+        engine::RegisterComponent<TextAnimation>(
+            "TextAnimation", [](engine::TypeBuilder<TextAnimation>& t) {
+                t.Field("delayBetweenCharacters", &TextAnimation::delayBetweenCharacters);
+                t.Field("textComponent", &TextAnimation::textComponent);
+                t.Field("textmeshComponent", &TextAnimation::textmeshComponent);
+            });
+        engine::RegisterComponent<ValueSliderConstraint>(
+            "ValueSliderConstraint", [](engine::TypeBuilder<ValueSliderConstraint>& t) {
+                t.Field("sourceSlider", &ValueSliderConstraint::sourceSlider);
+                t.Field("slider", &ValueSliderConstraint::slider);
+                t.Field("isActive", &ValueSliderConstraint::isActive);
+            });
+        // Toast
+        engine::RegisterComponent<ToastUI>("ToastUI", [](engine::TypeBuilder<ToastUI>& t) {
+            t.Field("_infoMessage", &ToastUI::_infoMessage);
+            t.Field("showSeconds", &ToastUI::showSeconds);
+        });
+        engine::RegisterComponent<ToastUIController>(
+            "ToastUIController", [](engine::TypeBuilder<ToastUIController>& t) {
+                t.Field("toastUI", &ToastUIController::toastUI);
+                t.Field("PopUpUI", &ToastUIController::PopUpUI);
+            });
+        engine::RegisterComponent<Toast>("Toast", [](engine::TypeBuilder<Toast>& t) {
+            t.Field("controller", &Toast::controller);
+        });
+        // UIManagerSystem
+        engine::RegisterComponent<UIManagerSystem>(
+            "UIManagerSystem", [](engine::TypeBuilder<UIManagerSystem>& t) {
+                t.Field<std::string>("PrefabResourcesPath", &UIManagerSystem::PrefabResourcesPath);
+            });
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace game
