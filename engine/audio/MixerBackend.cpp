@@ -2,9 +2,11 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,13 +18,64 @@ namespace {
 
 constexpr int kChannels = 32;
 
+// The SDL2_mixer functions the backend calls.
+// clang-format off
+#define VANTREL_MIX_FUNCTIONS(X) \
+    X(Mix_OpenAudio) \
+    X(Mix_CloseAudio) \
+    X(Mix_QuerySpec) \
+    X(Mix_AllocateChannels) \
+    X(Mix_LoadWAV) \
+    X(Mix_FreeChunk) \
+    X(Mix_PlayChannel) \
+    X(Mix_HaltChannel) \
+    X(Mix_Playing) \
+    X(Mix_Volume) \
+    X(Mix_Pause) \
+    X(Mix_Resume)
+// clang-format on
+
+// SDL2_mixer and its decoders (a synthesizer with its own tree of libraries among them) are
+// loaded when a sound device opens rather than with the program: headless runs, tests and
+// tools never need them, and they would slow every start by several milliseconds.
+struct MixerLibrary {
+#define VANTREL_MIX_MEMBER(name) decltype(&::name) name = nullptr;
+    VANTREL_MIX_FUNCTIONS(VANTREL_MIX_MEMBER)
+#undef VANTREL_MIX_MEMBER
+    std::string error;  // why it could not be loaded; empty when it was
+};
+
+MixerLibrary LoadMixer() {
+    MixerLibrary lib;
+    void* handle = ::dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = ::dlerror();
+        lib.error = std::string("cannot load SDL2_mixer: ") + (why != nullptr ? why : "unknown");
+        return lib;
+    }
+#define VANTREL_MIX_LOOK_UP(name)                                                     \
+    lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));           \
+    if (lib.name == nullptr && lib.error.empty()) {                                   \
+        lib.error = "the loaded SDL2_mixer has no " #name " (a newer one is needed)"; \
+    }
+    VANTREL_MIX_FUNCTIONS(VANTREL_MIX_LOOK_UP)
+#undef VANTREL_MIX_LOOK_UP
+    return lib;  // the library stays loaded to the end of the process
+}
+
+// The library, loaded on first use.
+const MixerLibrary& Mixer() {
+    static const MixerLibrary lib = LoadMixer();
+    return lib;
+}
+
 class MixerBackend final : public AudioBackend {
   public:
-    MixerBackend() : owners(kChannels, 0) { Mix_AllocateChannels(kChannels); }
+    MixerBackend() : owners(kChannels, 0) { Mixer().Mix_AllocateChannels(kChannels); }
 
     ~MixerBackend() override {
-        Mix_HaltChannel(-1);
-        Mix_CloseAudio();
+        Mixer().Mix_HaltChannel(-1);
+        Mixer().Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
@@ -35,33 +88,33 @@ class MixerBackend final : public AudioBackend {
         if (!header.error.empty()) {
             return header;
         }
-        Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+        Mix_Chunk* chunk = Mixer().Mix_LoadWAV(file.string().c_str());
         if (chunk == nullptr) {
-            clip.error = Mix_GetError();
+            clip.error = SDL_GetError();
             return clip;
         }
         int frequency = 0;
         int channels = 0;
         Uint16 format = 0;
-        Mix_QuerySpec(&frequency, &format, &channels);
+        Mixer().Mix_QuerySpec(&frequency, &format, &channels);
         const int bytesPerFrame = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
         clip.seconds = bytesPerFrame > 0 && frequency > 0
                            ? static_cast<double>(chunk->alen) / (bytesPerFrame * frequency)
                            : header.seconds;
         clip.data = std::shared_ptr<void>(
-            chunk, [](void* c) { Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); });
+            chunk, [](void* c) { Mixer().Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); });
         return clip;
     }
 
     int Play(void* clipData, double /*seconds*/, float volume, bool loop) override {
         auto* chunk = static_cast<Mix_Chunk*>(clipData);
-        const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        const int channel = Mixer().Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
         if (channel < 0 || channel >= kChannels) {
             return -1;  // every channel busy: the sound is skipped
         }
-        Mix_Volume(channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+        Mixer().Mix_Volume(channel, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
         if (paused) {
-            Mix_Pause(channel);
+            Mixer().Mix_Pause(channel);
         }
         const int handle = next++;
         owners[static_cast<size_t>(channel)] = handle;
@@ -75,7 +128,7 @@ class MixerBackend final : public AudioBackend {
             return;
         }
         if (owners[static_cast<size_t>(it->second)] == handle) {
-            Mix_HaltChannel(it->second);
+            Mixer().Mix_HaltChannel(it->second);
             owners[static_cast<size_t>(it->second)] = 0;
         }
         channelOf.erase(it);
@@ -84,22 +137,22 @@ class MixerBackend final : public AudioBackend {
     bool IsPlaying(int handle) const override {
         auto it = channelOf.find(handle);
         return it != channelOf.end() && owners[static_cast<size_t>(it->second)] == handle &&
-               Mix_Playing(it->second) != 0;
+               Mixer().Mix_Playing(it->second) != 0;
     }
 
     void SetVolume(int handle, float volume) override {
         auto it = channelOf.find(handle);
         if (it != channelOf.end() && owners[static_cast<size_t>(it->second)] == handle) {
-            Mix_Volume(it->second, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+            Mixer().Mix_Volume(it->second, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
         }
     }
 
     void SetPaused(bool value) override {
         paused = value;
         if (paused) {
-            Mix_Pause(-1);
+            Mixer().Mix_Pause(-1);
         } else {
-            Mix_Resume(-1);
+            Mixer().Mix_Resume(-1);
         }
     }
 
@@ -123,8 +176,13 @@ std::unique_ptr<AudioBackend> MakeMixerBackend(bool acceptDummyDriver, std::stri
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        why = Mix_GetError();
+    if (const std::string& error = Mixer().error; !error.empty()) {
+        why = error;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    if (Mixer().Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "engine/net/Http.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,9 +16,61 @@ namespace engine {
 
 namespace {
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The libcurl functions the client calls.
+// clang-format off
+#define VANTREL_CURL_FUNCTIONS(X) \
+    X(curl_global_init) \
+    X(curl_easy_init) \
+    X(curl_easy_setopt) \
+    X(curl_easy_getinfo) \
+    X(curl_easy_strerror) \
+    X(curl_easy_cleanup) \
+    X(curl_slist_append) \
+    X(curl_slist_free_all) \
+    X(curl_multi_init) \
+    X(curl_multi_cleanup) \
+    X(curl_multi_add_handle) \
+    X(curl_multi_remove_handle) \
+    X(curl_multi_perform) \
+    X(curl_multi_info_read) \
+    X(curl_multi_poll)
+// clang-format on
+
+// libcurl with the many libraries it needs (TLS, compression, name lookup, ...) is loaded when
+// the first request goes out rather than with the program, whose start it would slow by
+// several milliseconds.
+struct CurlLibrary {
+#define VANTREL_CURL_MEMBER(name) decltype(&::name) name = nullptr;
+    VANTREL_CURL_FUNCTIONS(VANTREL_CURL_MEMBER)
+#undef VANTREL_CURL_MEMBER
+    std::string error;  // why it could not be loaded; empty when it was
+};
+
+CurlLibrary LoadCurl() {
+    CurlLibrary lib;
+    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* why = ::dlerror();
+        lib.error = std::string("cannot load libcurl: ") + (why != nullptr ? why : "unknown");
+        return lib;
+    }
+#define VANTREL_CURL_LOOK_UP(name)                                                     \
+    lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name));            \
+    if (lib.name == nullptr && lib.error.empty()) {                                    \
+        lib.error = "the loaded libcurl has no " #name " (a newer libcurl is needed)"; \
+    }
+    VANTREL_CURL_FUNCTIONS(VANTREL_CURL_LOOK_UP)
+#undef VANTREL_CURL_LOOK_UP
+    if (lib.error.empty()) {
+        lib.curl_global_init(CURL_GLOBAL_DEFAULT);
+    }
+    return lib;  // the library stays loaded to the end of the process
+}
+
+// The library, loaded on first use (from any thread).
+const CurlLibrary& Curl() {
+    static const CurlLibrary lib = LoadCurl();
+    return lib;
 }
 
 bool HasLineBreak(std::string_view text) {
@@ -202,26 +255,40 @@ struct HttpClient::Impl {
     // The finished requests of the Poll that is delivering them, for Cancel from a callback.
     std::vector<std::unique_ptr<Transfer>>* delivering = nullptr;
 
-    explicit Impl(const Clock& c) : clock(c) {
-        GlobalInit();
-        multi = curl_multi_init();
-    }
+    explicit Impl(const Clock& c) : clock(c) {}
 
     ~Impl() {
         for (auto& [id, t] : transfers) {
             Release(*t);
         }
-        curl_multi_cleanup(multi);
+        if (multi != nullptr) {
+            Curl().curl_multi_cleanup(multi);
+        }
+    }
+
+    // Loads libcurl and makes the transfer set with the first request; an explanation when
+    // that cannot be done.
+    std::string Start() {
+        if (multi != nullptr) {
+            return {};
+        }
+        const CurlLibrary& curl = Curl();
+        if (!curl.error.empty()) {
+            return curl.error;
+        }
+        multi = curl.curl_multi_init();
+        return multi != nullptr ? std::string() : std::string("out of memory");
     }
 
     void Release(Transfer& t) {
+        // A transfer holds curl handles only once the library is loaded.
         if (t.easy != nullptr) {
-            curl_multi_remove_handle(multi, t.easy);
-            curl_easy_cleanup(t.easy);
+            Curl().curl_multi_remove_handle(multi, t.easy);
+            Curl().curl_easy_cleanup(t.easy);
             t.easy = nullptr;
         }
         if (t.headerList != nullptr) {
-            curl_slist_free_all(t.headerList);
+            Curl().curl_slist_free_all(t.headerList);
             t.headerList = nullptr;
         }
     }
@@ -271,6 +338,10 @@ struct HttpClient::Impl {
         if (HasLineBreak(request.url)) {
             return "the address holds a line break";
         }
+        if (std::string why = Start(); !why.empty()) {
+            return why;
+        }
+        const CurlLibrary& curl = Curl();
         for (const auto& [name, value] : request.headers) {
             if (name.empty() || HasLineBreak(name) || HasLineBreak(value) ||
                 name.find(':') != std::string::npos) {
@@ -280,68 +351,69 @@ struct HttpClient::Impl {
             std::string line = name;
             line += ": ";
             line += value;
-            t.headerList = curl_slist_append(t.headerList, line.c_str());
+            t.headerList = curl.curl_slist_append(t.headerList, line.c_str());
         }
         // Large bodies would otherwise wait a second for "100 Continue".
-        t.headerList = curl_slist_append(t.headerList, "Expect:");
+        t.headerList = curl.curl_slist_append(t.headerList, "Expect:");
 
-        t.easy = curl_easy_init();
+        t.easy = curl.curl_easy_init();
         if (t.easy == nullptr) {
             return "out of memory";
         }
         CURL* e = t.easy;
-        curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Vantrel/0.1");
-        curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
+        curl.curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+        curl.curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl.curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl.curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl.curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+        curl.curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl.curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl.curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
+        curl.curl_easy_setopt(e, CURLOPT_USERAGENT, "Vantrel/0.1");
+        curl.curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headerList);
+        curl.curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorText);
+        curl.curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
+        curl.curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+        curl.curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
+        curl.curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+        curl.curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
         const long timeoutMs = static_cast<long>(std::max(0.001, request.timeoutSeconds) * 1000.0);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+        curl.curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
         // The time-out proper is measured on the client's clock in Poll; curl's own wall-clock
         // limit is only a backstop for a clock that stands still.
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs + 60000L);
+        curl.curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs + 60000L);
         switch (request.method) {
             case HttpMethod::Get:
-                curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+                curl.curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
                 break;
             case HttpMethod::Put:
-                curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
+                curl.curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "PUT");
                 [[fallthrough]];
             case HttpMethod::Post:
-                curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                                 static_cast<curl_off_t>(request.body.size()));
-                curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
+                curl.curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                                      static_cast<curl_off_t>(request.body.size()));
+                curl.curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, request.body.c_str());
                 break;
         }
-        if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+        if (curl.curl_multi_add_handle(multi, e) != CURLM_OK) {
             return "the transfer could not be started";
         }
         return {};
     }
 
     void Finish(Transfer& t, CURLcode code) {
+        const CurlLibrary& curl = Curl();
         HttpResponse& r = t.response;
         if (t.easy != nullptr) {
-            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+            curl.curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
         }
         if (t.tooLarge) {
             r.error = HttpError::TooLarge;
             r.message = "the reply is larger than " + std::to_string(t.maxReplyBytes) + " bytes";
         } else if (code != CURLE_OK) {
             r.error = ErrorOf(code);
-            r.message = t.errorText[0] != '\0' ? t.errorText : curl_easy_strerror(code);
+            r.message = t.errorText[0] != '\0' ? t.errorText : curl.curl_easy_strerror(code);
         } else if (r.status >= 400) {
             r.error = HttpError::HttpStatus;
             r.message = "the server answered " + std::to_string(r.status);
@@ -417,25 +489,27 @@ void HttpClient::Poll() {
         return;  // a callback polled again; the outer Poll carries on
     }
     impl->polling = true;
-    int running = 0;
-    curl_multi_perform(impl->multi, &running);
-
     std::vector<std::unique_ptr<Impl::Transfer>> done;
-    int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(impl->multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) {
-            continue;
+    if (impl->multi != nullptr) {
+        const CurlLibrary& curl = Curl();
+        int running = 0;
+        curl.curl_multi_perform(impl->multi, &running);
+        int left = 0;
+        while (CURLMsg* msg = curl.curl_multi_info_read(impl->multi, &left)) {
+            if (msg->msg != CURLMSG_DONE) {
+                continue;
+            }
+            Impl::Transfer* t = nullptr;
+            curl.curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            if (t == nullptr) {
+                continue;
+            }
+            impl->Finish(*t, msg->data.result);
+            impl->Release(*t);
+            auto it = impl->transfers.find(t->id.value);
+            done.push_back(std::move(it->second));
+            impl->transfers.erase(it);
         }
-        Impl::Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-        if (t == nullptr) {
-            continue;
-        }
-        impl->Finish(*t, msg->data.result);
-        impl->Release(*t);
-        auto it = impl->transfers.find(t->id.value);
-        done.push_back(std::move(it->second));
-        impl->transfers.erase(it);
     }
     const double now = impl->clock.Now();
     for (auto it = impl->transfers.begin(); it != impl->transfers.end();) {
@@ -483,10 +557,10 @@ void HttpClient::Poll() {
 }
 
 void HttpClient::WaitForActivity(int milliseconds) {
-    if (impl->transfers.empty()) {
+    if (impl->transfers.empty() || impl->multi == nullptr) {
         return;
     }
-    curl_multi_poll(impl->multi, nullptr, 0, milliseconds, nullptr);
+    Curl().curl_multi_poll(impl->multi, nullptr, 0, milliseconds, nullptr);
 }
 
 int HttpClient::PendingCount() const {
