@@ -184,9 +184,36 @@ class Text final : public Graphic {
     void Draw(Painter& painter, const RectTransform& rect, float alpha) override;
 
   private:
+    // What a layout depends on, and what it found. Fitting measures the text at every
+    // candidate size, so the last layout is kept while none of its inputs change.
+    struct Layout {
+        const RenderSystem* system = nullptr;
+        std::string text;
+        int fontSize = 0;
+        int minSize = 0;
+        int maxSize = 0;
+        bool bold = false;
+        bool wrap = false;
+        bool bestFit = false;
+        Vec2 box{-1, -1};
+        float scale = 0;
+        bool SameInputs(const Layout& o) const {
+            return system == o.system && text == o.text && fontSize == o.fontSize &&
+                   minSize == o.minSize && maxSize == o.maxSize && bold == o.bold &&
+                   wrap == o.wrap && bestFit == o.bestFit && box == o.box && scale == o.scale;
+        }
+        // Results.
+        int size = 0;
+        int pixelSize = 0;
+        int wrapWidth = 0;
+        Vec2 measured{0, 0};
+    };
+    void Fit(Painter& painter, Layout& out) const;
+
     int shownSize = 0;
     int pixelSize = 0;
     Vec4 block{0};
+    Layout layout;
 };
 
 // A list of callbacks, called in the order added.

@@ -178,15 +178,10 @@ void Image::Draw(Painter& painter, const RectTransform& rect, float alpha) {
 
 // ------------------------------------------------------------------------------- Text
 
-void Text::Draw(Painter& painter, const RectTransform& rect, float alpha) {
-    block = {0, 0, 0, 0};
-    Color c = DrawColor(alpha);
-    Vec2 corners[4];
-    rect.ScreenCorners(corners);
-    Vec2 boxLo = glm::min(glm::min(corners[0], corners[1]), glm::min(corners[2], corners[3]));
-    Vec2 boxHi = glm::max(glm::max(corners[0], corners[1]), glm::max(corners[2], corners[3]));
-    Vec2 box = boxHi - boxLo;
-    float k = rect.placement().Scale();
+// The font size, pixel size, wrap width and measured block of the text for layout's inputs.
+void Text::Fit(Painter& painter, Layout& out) const {
+    const Vec2 box = out.box;
+    const float k = out.scale;
     int wrapWidth = wrap ? std::max(1, static_cast<int>(box.x)) : 0;
     int size = fontSize;
     auto lineFits = [&](int px) {
@@ -204,15 +199,46 @@ void Text::Draw(Painter& painter, const RectTransform& rect, float alpha) {
             }
         }
     }
-    shownSize = size;
-    pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * k)));
-    if (wrapWidth > 0 && lineFits(pixelSize)) {
+    const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * k)));
+    if (wrapWidth > 0 && lineFits(px)) {
         wrapWidth = 0;  // one line that fits is laid out as a line, aligned by the box
     }
+    out.size = size;
+    out.pixelSize = px;
+    out.wrapWidth = wrapWidth;
+    out.measured = text.empty() ? Vec2(0, static_cast<float>(px) * 1.15f)
+                                : painter.MeasureText(text, px, bold, wrapWidth);
+}
+
+void Text::Draw(Painter& painter, const RectTransform& rect, float alpha) {
+    block = {0, 0, 0, 0};
+    Color c = DrawColor(alpha);
+    Vec2 corners[4];
+    rect.ScreenCorners(corners);
+    Vec2 boxLo = glm::min(glm::min(corners[0], corners[1]), glm::min(corners[2], corners[3]));
+    Vec2 boxHi = glm::max(glm::max(corners[0], corners[1]), glm::max(corners[2], corners[3]));
+    Vec2 box = boxHi - boxLo;
+    Layout wanted;
+    wanted.system = &painter.renderSystem();
+    wanted.text = text;
+    wanted.fontSize = fontSize;
+    wanted.minSize = minSize;
+    wanted.maxSize = maxSize;
+    wanted.bold = bold;
+    wanted.wrap = wrap;
+    wanted.bestFit = bestFit;
+    wanted.box = box;
+    wanted.scale = rect.placement().Scale();
+    if (!layout.SameInputs(wanted)) {
+        Fit(painter, wanted);
+        layout = std::move(wanted);
+    }
+    shownSize = layout.size;
+    pixelSize = layout.pixelSize;
+    const int wrapWidth = layout.wrapWidth;
     int col = static_cast<int>(alignment) % 3;
     int row = static_cast<int>(alignment) / 3;
-    Vec2 m = text.empty() ? Vec2(0, static_cast<float>(pixelSize) * 1.15f)
-                          : painter.MeasureText(text, pixelSize, bold, wrapWidth);
+    const Vec2 m = layout.measured;
     float x = boxLo.x + (col == 0 ? 0.0f : col == 1 ? (box.x - m.x) * 0.5f : box.x - m.x);
     float y = boxLo.y + (row == 0 ? 0.0f : row == 1 ? (box.y - m.y) * 0.5f : box.y - m.y);
     block = {x, y, text.empty() ? 0.0f : m.x, m.y};

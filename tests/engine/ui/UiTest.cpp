@@ -1,6 +1,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
@@ -484,6 +485,59 @@ TEST_F(UiDrawTest, CanvasGroupAlphaFadesTextAndImages) {
     EXPECT_NEAR(static_cast<int>(grey), 128, 2) << "half of white over black";
     EXPECT_LT(text->shownFontSize(), 120) << "best fit shrank the text to the box";
     EXPECT_GE(text->shownFontSize(), text->minSize);
+}
+
+// A text keeps its layout between frames; any change to what the layout depends on must
+// give the layout a new text of the same settings gets.
+TEST_F(UiDrawTest, TextLaysOutAgainWhenWhatItsFitDependsOnChanges) {
+    struct Case {
+        const char* change;
+        std::function<void(Text&, GameObject& box)> apply;
+    };
+    const Case cases[] = {
+        {"shorter text", [](Text& t, GameObject&) { t.text = "Go"; }},
+        {"longer text",
+         [](Text& t, GameObject&) { t.text = "A much longer line of words to fit"; }},
+        {"narrower box",
+         [](Text&, GameObject& b) {
+             b.GetComponent<RectTransform>()->sizeDelta = {200, 200};
+         }},
+        {"scaled box",
+         [](Text&, GameObject& b) {
+             b.transform().SetLocalScale({0.5f, 0.5f, 1});
+         }},
+        {"font size", [](Text& t, GameObject&) { t.fontSize = 20; }},
+        {"largest size", [](Text& t, GameObject&) { t.maxSize = 30; }},
+        {"smallest size", [](Text& t, GameObject&) { t.minSize = 90; }},
+        {"bold", [](Text& t, GameObject&) { t.bold = !t.bold; }},
+        {"no wrap", [](Text& t, GameObject&) { t.wrap = false; }},
+        {"no best fit", [](Text& t, GameObject&) { t.bestFit = false; }},
+    };
+    auto label = [this](Vec2 position) {
+        GameObject* box = Box("Box", position, {400, 200});
+        GameObject* go = world().CreateObject("Label", &box->transform());
+        go->AddComponent<RectTransform>()->SetFill();
+        auto* text = go->AddComponent<Text>();
+        text->text = "Bonus Level 10 with a long line";
+        text->bestFit = true;
+        text->maxSize = 120;
+        return text;
+    };
+    for (const Case& c : cases) {
+        Text* kept = label({0, 300});
+        Step();
+        GameObject& keptBox = kept->transform().parent()->gameObject();
+        c.apply(*kept, keptBox);
+        Text* fresh = label({0, -300});
+        c.apply(*fresh, fresh->transform().parent()->gameObject());
+        Step();
+        EXPECT_EQ(kept->shownFontSize(), fresh->shownFontSize()) << c.change;
+        EXPECT_EQ(kept->lastPixelSize(), fresh->lastPixelSize()) << c.change;
+        EXPECT_EQ(kept->lastBlock().z, fresh->lastBlock().z) << c.change;
+        EXPECT_EQ(kept->lastBlock().w, fresh->lastBlock().w) << c.change;
+        world().DestroyImmediate(&keptBox);
+        world().DestroyImmediate(&fresh->transform().parent()->gameObject());
+    }
 }
 
 }  // namespace
