@@ -4,6 +4,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "engine/log/Log.h"
 
@@ -297,6 +298,12 @@ Vec3 Random::OnUnitSphere() {
 Random& Random::Shared() {
     static Random shared(20261222);
     return shared;
+}
+
+std::uint64_t Random::SystemSeed() {
+    std::random_device device;  // the kernel's random source on Linux and Android
+    const std::uint64_t high = device();
+    return (high << 32) ^ device();
 }
 
 }  // namespace engine

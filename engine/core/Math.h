@@ -70,8 +70,11 @@ class Random {
     Vec3 InsideUnitSphere();
     Vec3 OnUnitSphere();
 
-    // The game's shared generator; tests seed it for repeatable runs.
+    // The game's shared generator. It starts from a fixed seed; the game seeds it once at launch
+    // (from SystemSeed() unless a run must repeat), tests and tools seed it themselves.
     static Random& Shared();
+    // A seed from the operating system's random source, different on every call.
+    static std::uint64_t SystemSeed();
 
   private:
     std::mt19937_64 engine;

@@ -97,6 +97,8 @@ struct PrefsStore::Impl {
     bool unsavedDeleteAll = false;
     bool failureLogged = false;
     bool autoCheckpoint = true;
+    // Where a damaged file found at open was moved; empty when none was.
+    std::string damagedMovedTo;
 
     ~Impl() { CloseFile(); }
 
@@ -146,22 +148,30 @@ struct PrefsStore::Impl {
             return;
         }
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        // NORMAL syncs the journal only at checkpoints: a commit is in the operating system's
-        // hands when it returns, which survives the process being killed (not a power cut).
-        code = Exec("PRAGMA journal_mode=WAL");
-        if (code == SQLITE_OK) {
-            code = Exec("PRAGMA synchronous=NORMAL");
-        }
-        if (code == SQLITE_OK) {
-            code = Exec(
-                "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
-                "kind INTEGER NOT NULL, value) WITHOUT ROWID");
-        }
+        // The values are read before the journal mode is set: a file that turns out damaged is
+        // then left exactly as it was found.
+        code = Exec(
+            "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
+            "kind INTEGER NOT NULL, value) WITHOUT ROWID");
         if (code == SQLITE_OK) {
             code = LoadValues();
         }
+        // NORMAL syncs the journal only at checkpoints: a commit is in the operating system's
+        // hands when it returns, which survives the process being killed (not a power cut).
+        if (code == SQLITE_OK) {
+            code = Exec("PRAGMA journal_mode=WAL");
+        }
+        if (code == SQLITE_OK) {
+            code = Exec("PRAGMA synchronous=NORMAL");
+        }
         if (code != SQLITE_OK) {
-            GiveUpFile("not a usable preferences database: " + ErrorText(code));
+            const std::string reason = "not a usable preferences database: " + ErrorText(code);
+            if (IsDamage(code) && damagedMovedTo.empty()) {
+                CloseFile();
+                MoveDamagedAsideAndStartAfresh(reason);
+                return;
+            }
+            GiveUpFile(reason);
             return;
         }
         if (sqlite3_db_readonly(db, "main") == 1) {
@@ -174,6 +184,49 @@ struct PrefsStore::Impl {
             return;
         }
         sqlite3_wal_autocheckpoint(db, autoCheckpoint ? kAutoCheckpointPages : 0);
+    }
+
+    // A file that is there but holds no store this game can read: not a database, a damaged one
+    // or a table of another shape. A file that is busy, locked or unreadable for a passing
+    // reason is not damage and is left where it is.
+    static bool IsDamage(int code) {
+        const int primary = code & 0xff;
+        return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+    }
+
+    // Keeps the damaged file (and its journal) under a new name beside it, never over another
+    // file, and opens a fresh store at the path, so that progress from now on is saved again.
+    void MoveDamagedAsideAndStartAfresh(const std::string& reason) {
+        std::string aside;
+        for (int n = 1;; ++n) {
+            aside = path + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+            std::error_code taken;
+            if (!std::filesystem::exists(aside, taken) && !taken &&
+                !std::filesystem::exists(aside + "-wal", taken) && !taken) {
+                break;
+            }
+            if (n > 1000) {
+                GiveUpFile(reason + "; no free name to keep it under");
+                return;
+            }
+        }
+        std::error_code error;
+        std::filesystem::rename(path, aside, error);
+        if (error) {
+            GiveUpFile(reason + "; it cannot be moved aside: " + error.message());
+            return;
+        }
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::error_code ignored;
+            if (std::filesystem::exists(path + suffix, ignored)) {
+                std::filesystem::rename(path + suffix, aside + suffix, ignored);
+            }
+        }
+        damagedMovedTo = aside;
+        values.clear();
+        log::Error("prefs: " + path + " was damaged (" + reason + "); it is kept as " + aside +
+                   " and a fresh store was started in " + path);
+        Open();
     }
 
     int LoadValues() {
@@ -422,6 +475,10 @@ void PrefsStore::Checkpoint() {
     }
     // Passive: copies what it can without waiting on anybody; the rest goes at the next one.
     sqlite3_wal_checkpoint_v2(impl->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+const std::string& PrefsStore::DamagedFileMovedTo() const {
+    return impl->damagedMovedTo;
 }
 
 bool PrefsStore::IsPersistent() const {

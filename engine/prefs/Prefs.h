@@ -7,7 +7,9 @@
 // start-up (`Prefs::Open`). Tests open a `PrefsStore` on a temporary file, or open the
 // process-wide one there.
 //
-// Failures never stop the game: a file that cannot be opened, is not a database or cannot be
+// Failures never stop the game. A file that is there but damaged (not a database, or not one of
+// this store) is moved aside under a new name beside it and kept, and a fresh store is started
+// at the path, with one error in the log naming both files. A file that cannot be opened or
 // written is logged once and the store keeps working in memory for the rest of the run. A write
 // that failed for a passing reason (the file is busy, the disk is full) is kept and written
 // again with the next write or checkpoint.
@@ -60,6 +62,9 @@ class PrefsStore {
 
     // False when the store keeps its values in memory only (no path, or the file failed).
     bool IsPersistent() const;
+    // Where the damaged file found at open was moved ("<path>.damaged", "<path>.damaged-2",
+    // ...); empty when the file was sound. The game tells the player once.
+    const std::string& DamagedFileMovedTo() const;
     const std::string& Path() const { return path; }
 
   private:

@@ -188,6 +188,11 @@ class RenderSystem final : public WorldSystem {
     // Window backend: moves SDL's pending events into Input (pointer, touch, keys, text).
     // Returns false once the user asked to close the window.
     bool PumpEvents();
+    // Window backend: presenting a frame waits for the display's refresh (vsync), which then
+    // paces the frame loop. False for the other backends and for renderers without vsync.
+    bool PacedByDisplay() const;
+    // [Hz] the refresh rate of the display the window is on; 60 when it is not known.
+    int DisplayRefreshRate() const;
 
     // The sprite at a resource path ("Sprites/Items/gem"), loaded on first use.
     const Sprite* LoadSprite(const std::string& path);

@@ -122,6 +122,25 @@ bool RenderSystem::Init(const RendererDef& wanted) {
     return true;
 }
 
+bool RenderSystem::PacedByDisplay() const {
+    SDL_RendererInfo info;
+    return renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
+
+int RenderSystem::DisplayRefreshRate() const {
+    constexpr int kUnknown = 60;
+    if (window == nullptr) {
+        return kUnknown;
+    }
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) {
+        return kUnknown;
+    }
+    return mode.refresh_rate;
+}
+
 bool RenderSystem::PumpEvents() {
     bool open = true;
     SDL_Event e;

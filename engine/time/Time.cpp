@@ -1,6 +1,7 @@
 #include "engine/time/Time.h"
 
 #include <chrono>
+#include <thread>
 
 namespace engine {
 namespace {
@@ -48,6 +49,29 @@ void Time::Bind(TimeState* state) {
 }
 TimeState* Time::State() {
     return boundState;
+}
+
+FramePacer::FramePacer(const Clock& clock, double period, Sleeper sleep)
+    : clock(clock),
+      framePeriod(period > 0 ? period : 1.0 / 60.0),
+      sleep(std::move(sleep)),
+      nextFrame(clock.Now()) {}
+
+void FramePacer::WaitForNextFrame() {
+    const double now = clock.Now();
+    nextFrame += framePeriod;
+    if (now >= nextFrame) {
+        // Late by a whole period or more: begin at once and count the periods from here.
+        nextFrame = now;
+        return;
+    }
+    sleep(nextFrame - now);
+}
+
+void SleepSeconds(double seconds) {
+    if (seconds > 0) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    }
 }
 
 }  // namespace engine

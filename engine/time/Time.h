@@ -5,6 +5,7 @@
 // once per frame. The game uses RealClock; tests use VirtualClock and step it frame by frame.
 
 #include <cstdint>
+#include <functional>
 
 namespace engine {
 
@@ -64,5 +65,34 @@ class Time {
     static void Bind(TimeState* state);
     static TimeState* State();
 };
+
+// Paces the frames of a window that the display does not pace: each frame begins one period
+// after the one before, measured on a clock, sleeping what is left of the period. Deadlines
+// advance by whole periods, so rounding in the sleeps does not add up to drift; a frame that ran
+// late (a load, a stall of the machine) starts the count again from now instead of running a
+// burst of short frames to catch up. Headless and offscreen runs step a virtual clock and need
+// none.
+class FramePacer {
+  public:
+    // Sleeps `seconds`; the real one sleeps the thread, tests advance a virtual clock.
+    using Sleeper = std::function<void(double seconds)>;
+
+    // `period` [s] between frame starts, for example 1/60. The first frame begins now.
+    FramePacer(const Clock& clock, double period, Sleeper sleep);
+
+    // Call once per frame, after the frame's work: returns when the next frame may begin.
+    void WaitForNextFrame();
+
+    double period() const { return framePeriod; }
+
+  private:
+    const Clock& clock;
+    double framePeriod;
+    Sleeper sleep;
+    double nextFrame;  // [s] on `clock`: when the next frame may begin
+};
+
+// Sleeps the calling thread for `seconds` (nothing for 0 or less).
+void SleepSeconds(double seconds);
 
 }  // namespace engine

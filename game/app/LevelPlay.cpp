@@ -72,6 +72,7 @@ class LevelLoop : public engine::Component {
 }  // namespace
 
 void BuildLevelPlay(engine::World& world, const LevelPlayOptions& options) {
+    game::SaveData::LoadAtLaunch();
     engine::GameObject* eye = world.CreateObject("Main Camera");
     eye->transform().SetPosition(engine::Vec3(0, 20, 0));
     auto* camera = eye->AddComponent<engine::Camera>();

@@ -2,10 +2,12 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/audio/Audio.h"
@@ -16,6 +18,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Render.h"
 #include "engine/settings/Settings.h"
+#include "engine/time/Time.h"
 #include "game/app/LevelPlay.h"
 #include "game/data/SaveData.h"
 #include "game/modules/Modules.h"
@@ -51,6 +54,8 @@ struct Options {
     // --cold-start: open the window, boot as usual with the authored waits passed in long
     // frames, report on stdout when the home screen's first frame is presented, and quit.
     bool coldStart = false;
+    // --seed S: the seed of the game's randomness, so that a run repeats; -1 when not given.
+    long long seed = -1;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -80,9 +85,37 @@ Options ParseOptions(int argc, char** argv) {
             options.window = true;
         } else if (std::strcmp(argv[i], "--cold-start") == 0) {
             options.coldStart = true;
+        } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const long long seed = std::strtoll(argv[++i], &end, 10);
+            if (end != nullptr && *end == '\0' && seed >= 0) {
+                options.seed = seed;
+            } else {
+                std::fprintf(stderr, "vantrel: --seed wants a whole number of 0 or more\n");
+            }
         }
     }
     return options;
+}
+
+// Seeds the game's shared random numbers once for this launch: from `--seed`, else from the
+// setting "game.seed", else from the operating system, so that every launch plays differently
+// unless a run has to repeat. The seed is logged, so any run can be repeated with --seed.
+void SeedRandomness(const Options& options, const engine::Settings& settings) {
+    std::uint64_t seed = 0;
+    std::string from;
+    if (options.seed >= 0) {
+        seed = static_cast<std::uint64_t>(options.seed);
+        from = "--seed";
+    } else if (settings.Has("game.seed")) {
+        seed = static_cast<std::uint64_t>(settings.GetInt("game.seed"));
+        from = "the setting game.seed";
+    } else {
+        seed = engine::Random::SystemSeed();
+        from = "the system";
+    }
+    engine::Random::Shared().Seed(seed);
+    engine::log::Info("random seed " + std::to_string(seed) + " from " + from);
 }
 
 // The level maps played until the authored ones are in (setting "game.levelsFolder").
@@ -185,6 +218,20 @@ int RunWindow(const Options& options, int argc, char** argv) {
         return 1;
     }
     Boot(world, options);
+    // Frames are paced by the display where presenting waits for its refresh; otherwise by the
+    // measured time, one refresh period apart. With vsync the pacer only keeps a renderer that
+    // ignores it from spinning (it allows a quarter more frames than the display shows), and a
+    // renderer whose frames come faster than the display's refresh is paced by time instead.
+    const double refresh = render.DisplayRefreshRate();
+    bool byDisplay = render.PacedByDisplay();
+    const engine::RealClock paceClock;
+    std::optional<engine::FramePacer> pacer;
+    pacer.emplace(paceClock, 1.0 / (byDisplay ? refresh * 1.25 : refresh), engine::SleepSeconds);
+    engine::log::Info(std::string("frames paced by ") +
+                      (byDisplay ? "the display's refresh" : "measured time") + " at " +
+                      std::to_string(static_cast<int>(refresh)) + " Hz");
+    constexpr long kVsyncProbeFrames = 30;
+    const double probeStart = paceClock.Now();
     double firstFrame = -1;
     int status = 0;
     for (long frame = 0; frame != options.frames; ++frame) {
@@ -196,7 +243,13 @@ int RunWindow(const Options& options, int argc, char** argv) {
         }
         world.Step();
         if (!options.coldStart) {
-            SDL_Delay(16);
+            pacer->WaitForNextFrame();
+            if (byDisplay && frame + 1 == kVsyncProbeFrames &&
+                (paceClock.Now() - probeStart) / kVsyncProbeFrames < 0.9 / refresh) {
+                byDisplay = false;
+                pacer.emplace(paceClock, 1.0 / refresh, engine::SleepSeconds);
+                engine::log::Info("the display does not pace the frames; paced by measured time");
+            }
             continue;
         }
         if (firstFrame < 0) {
@@ -242,6 +295,7 @@ int main(int argc, char** argv) {
     engine::Prefs::Open(prefsPath);
 
     const Options options = ParseOptions(argc, argv);
+    SeedRandomness(options, settings);
     if (options.headless || !options.screenshot.empty()) {
         engine::AudioSystem::SetDefaultMode(engine::AudioMode::Silent);
     }

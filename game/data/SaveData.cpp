@@ -185,6 +185,11 @@ void SaveData::InsertMission(int indexSlot, MissionAction* mission) {
     }
 }
 
+void SaveData::LoadAtLaunch() {
+    LoadPlayerData();
+    ApplySkinEffect(GetCurrentSkin());
+}
+
 void SaveData::ResetRunState() {
     sound = true;
     vibrate = true;

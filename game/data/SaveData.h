@@ -108,6 +108,9 @@ class SaveData {
     // Copies the worn skin's effect from the catalogue into ValueEffect and EffectType; a skin
     // the catalogue does not have gives no effect.
     static void ApplySkinEffect(int idSkin);
+    // The start of a run, before any screen: reads the skin record and puts the worn skin's
+    // effect in force, so that the bonus holds from the first level on.
+    static void LoadAtLaunch();
 
     // Puts every run-only value back to its launch value and forgets the loaded records, as a new
     // launch does.

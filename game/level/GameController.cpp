@@ -86,6 +86,7 @@ void GameController::SpawnLevel(int level) {
                            (map == nullptr ? " is missing" : " has no LevelData"));
         return;
     }
+    engine::log::Info("[GameController] level " + std::to_string(level + 1) + " plays " + path);
     engine::GameObject* copy = engine::Instantiate(*map);
     levelGO = engine::Ref<LevelData>(copy->GetComponent<LevelData>());
     // The walkable mesh baked beside the map, or built from the map now when the baked one is

@@ -42,6 +42,32 @@ void SetShown(const Ref<RippleButton>& button, bool shown) {
     }
 }
 
+// Where `rect`'s pivot sits in its parent's space by its anchors alone (its local position is an
+// offset on top of that), from the parent's last layout.
+engine::Vec2 AnchoredPivot(const engine::RectTransform& rect) {
+    const engine::Transform* parent = rect.transform().parent();
+    const engine::RectTransform* parentRect =
+        parent != nullptr ? parent->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+    const engine::Vec2 lo = parentRect != nullptr ? parentRect->localMin() : engine::Vec2(0);
+    const engine::Vec2 hi = parentRect != nullptr ? parentRect->localMax() : engine::Vec2(0);
+    const engine::Vec2 a0 = lo + (hi - lo) * rect.anchorMin;
+    const engine::Vec2 a1 = lo + (hi - lo) * rect.anchorMax;
+    return a0 + (a1 - a0) * rect.pivot + rect.anchoredPosition;
+}
+
+// The local offset that puts `coin` where `marker` is drawn; both share one parent.
+engine::Vec3 OffsetOnto(const engine::Transform& coin, const engine::Transform& marker) {
+    const auto* coinRect = coin.gameObject().GetComponent<engine::RectTransform>();
+    const auto* markerRect = marker.gameObject().GetComponent<engine::RectTransform>();
+    if (coinRect == nullptr || markerRect == nullptr) {
+        return marker.localPosition();  // plain objects: local positions are positions
+    }
+    const engine::Vec2 at = AnchoredPivot(*markerRect) +
+                            engine::Vec2(marker.localPosition().x, marker.localPosition().y) -
+                            AnchoredPivot(*coinRect);
+    return {at.x, at.y, 0};
+}
+
 }  // namespace
 
 std::string HomePanel::LevelLabel(int levelUnlocked) {
@@ -128,13 +154,16 @@ void HomePanel::ShowEffectCoin(int index) {
         return;
     }
     auto& random = engine::Random::Shared();
-    const engine::Vec3 start = gemMission[index]->localPosition();
-    const engine::Vec3 end = gemTarget->localPosition();
+    // The markers are placed by their anchors: the coins fly from the row's marker to the gem
+    // counter's as drawn, whatever anchors the coins themselves have.
+    gameObject().world()->GetSystem<engine::UiSystem>().Layout();
     for (const auto& coinRef : effectCoin) {
         engine::GameObject* coin = coinRef.Get();
         if (coin == nullptr) {
             continue;
         }
+        const engine::Vec3 start = OffsetOnto(coin->transform(), *gemMission[index]);
+        const engine::Vec3 end = OffsetOnto(coin->transform(), *gemTarget);
         coin->SetActive(true);
         coin->transform().SetLocalPosition(
             start + engine::Vec3(random.Range(-50.0f, 50.0f), random.Range(-50.0f, 50.0f), 0));

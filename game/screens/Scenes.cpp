@@ -8,6 +8,7 @@
 #include "engine/render/Render.h"
 #include "engine/settings/Settings.h"
 #include "engine/ui/Ui.h"
+#include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
 #include "game/level/FollowPlayer.h"
 #include "game/level/GameController.h"
@@ -47,6 +48,8 @@ void BuildBootScene(engine::World& world) {
 }
 
 void BuildGameScene(engine::World& world) {
+    // Every screen and level of the run sees the player's record and the worn skin's bonus.
+    SaveData::LoadAtLaunch();
     world.GetSystem<engine::UiSystem>();
     engine::GameObject* eye = world.CreateObject("Main Camera");
     eye->transform().SetPosition(engine::Vec3(0, 20, 0));

@@ -1,6 +1,9 @@
 #include "game/screens/UIManagerSystem.h"
 
+#include <filesystem>
+
 #include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/ui/Ui.h"
 #include "game/core/EventDispatcher.h"
 #include "game/level/GameController.h"
@@ -37,8 +40,27 @@ void UIManagerSystem::OnDestroy() {
     d->RemoveListener<EventKey::StartNewGame>(this, &UIManagerSystem::StartNewGame);
 }
 
+void UIManagerSystem::TellOfDamagedSave() {
+    const std::string& kept = engine::Prefs::Store().DamagedFileMovedTo();
+    if (kept.empty() || damagedSaveTold) {
+        return;
+    }
+    damagedSaveTold = true;
+    const std::string message =
+        "Your saved progress could not be read, so the game starts "
+        "afresh. The old file is kept as " +
+        std::filesystem::path(kept).filename().string() + ".";
+    if (Toast* toast = Toast::Instance()) {
+        toast->transform().SetAsLastSibling();
+        toast->ShowAndroidToastMessage(message, 1);
+    } else {
+        engine::log::Info(message);
+    }
+}
+
 engine::Coroutine UIManagerSystem::ShowHomeLater() {
     co_await engine::WaitForSecondsRealtime(kHomeDelay);
+    TellOfDamagedSave();
     // Play may already have been tapped on a home screen that was on display before this show
     // (a panel looked up early is loaded visible): opening home now would cover the running
     // level and leave its play button live over the map.

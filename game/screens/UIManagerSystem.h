@@ -47,6 +47,10 @@ class UIManagerSystem : public UIPanels<UIManagerSystem> {
     void StartNewGame(EventKey::StartNewGame data);
     void FisnishLevel(EventKey::EndGame result);
     engine::Coroutine ShowHomeLater();
+    // Tells the player, once per run, that the saved data could not be read and was kept aside.
+    void TellOfDamagedSave();
+
+    bool damagedSaveTold = false;
 
     static inline bool isLock = false;
 };

@@ -26,7 +26,7 @@ GameFixture::GameFixture()
 GameFixture::~GameFixture() {
     EventDispatcher::Instance()->Dispose();
     engine::Prefs::OpenInMemory();
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (const char* suffix : {"", "-wal", "-shm", ".damaged", ".damaged-wal", ".damaged-shm"}) {
         std::filesystem::remove(prefsFile.string() + suffix);
     }
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -181,20 +182,64 @@ TEST(PrefsTest, WithoutAutomaticCheckpointsTheDatabaseFileWaitsForCheckpoint) {
     EXPECT_EQ(reopened.GetInt("k1099"), 1099);
 }
 
-TEST(PrefsTest, AFileThatIsNotADatabaseIsLeftAloneAndTheStoreWorksInMemory) {
-    ScratchDir dir;
-    const std::string garbage = "this is not a database, but somebody's progress might be in it";
-    const std::string path = dir.Write("prefs.sqlite", garbage);
-    LogCapture capture;
-    PrefsStore store(path);
-    EXPECT_FALSE(store.IsPersistent());
-    store.SetInt("Gem", 5);
-    store.SetString("SD", "{}");
-    store.Checkpoint();
-    EXPECT_EQ(store.GetInt("Gem"), 5) << "the store must keep working in memory";
-    EXPECT_EQ(capture.Count(LogLevel::Error), 1) << "the failure is logged once, not per write";
-    EXPECT_TRUE(capture.Contains(LogLevel::Error, path));
-    EXPECT_EQ(ScratchDir::Read(path), garbage) << "the unreadable file must not be overwritten";
+// A file that holds no store this game can read is moved aside, kept byte for byte, and a fresh
+// store takes its place at the path; the next damaged file gets a name of its own.
+TEST(PrefsTest, ADamagedFileIsKeptAsideAndAFreshStoreSavesAtItsPath) {
+    struct Case {
+        const char* what;
+        std::function<void(const ScratchDir& dir)> make;
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const ScratchDir& dir) {
+             dir.Write("prefs.sqlite", "this is not a database, but somebody's progress was");
+         }},
+        {"a database of another shape",
+         [](const ScratchDir& dir) {
+             const std::string path = dir.File("prefs.sqlite");
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+             ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, amount INTEGER)", nullptr,
+                                    nullptr, nullptr),
+                       SQLITE_OK);
+             sqlite3_close(db);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        const std::string path = dir.File("prefs.sqlite");
+        c.make(dir);
+        const std::string damaged = ScratchDir::Read(path);
+        {
+            LogCapture capture;
+            PrefsStore store(path);
+            EXPECT_TRUE(store.IsPersistent()) << "the fresh store saves";
+            EXPECT_EQ(store.DamagedFileMovedTo(), path + ".damaged");
+            EXPECT_EQ(capture.Count(LogLevel::Error), 1) << "one error";
+            EXPECT_TRUE(capture.Contains(LogLevel::Error, path + " was damaged"));
+            EXPECT_TRUE(capture.Contains(LogLevel::Error, "kept as " + path + ".damaged"));
+            EXPECT_EQ(ScratchDir::Read(path + ".damaged"), damaged) << "kept byte for byte";
+            store.SetInt("Gem", 5);
+        }
+        {
+            LogCapture capture;
+            PrefsStore again(path);
+            EXPECT_EQ(again.GetInt("Gem"), 5) << "what was set after the repair was saved";
+            EXPECT_TRUE(again.DamagedFileMovedTo().empty());
+            EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+        }
+        // Damaged once more: the first copy stays, the second gets the next name.
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::filesystem::remove(path + suffix);
+        }
+        dir.Write("prefs.sqlite", "damaged again");
+        PrefsStore third(path);
+        EXPECT_EQ(third.DamagedFileMovedTo(), path + ".damaged-2");
+        EXPECT_EQ(ScratchDir::Read(path + ".damaged"), damaged);
+        EXPECT_EQ(ScratchDir::Read(path + ".damaged-2"), "damaged again");
+        EXPECT_TRUE(third.IsPersistent());
+    }
 }
 
 TEST(PrefsTest, AFolderThatCannotBeCreatedFallsBackToMemory) {

@@ -270,7 +270,7 @@ TEST_F(SaveDataTest, ProgressSurvivesTheProcessBeingKilled) {
     Prefs::Close();
     SaveData::ResetRunState();
     ASSERT_TRUE(Prefs::Open(PrefsPath()));
-    SaveData::LoadPlayerData();
+    SaveData::LoadAtLaunch();
     EXPECT_EQ(SaveData::LevelUnlocked(), 7);
     EXPECT_EQ(SaveData::Gem(), 5400);
     EXPECT_EQ(SaveData::Key(), 2);
@@ -278,7 +278,11 @@ TEST_F(SaveDataTest, ProgressSurvivesTheProcessBeingKilled) {
     EXPECT_EQ(SaveData::GetPremiumSkinAds(8), 2);
     EXPECT_TRUE(SaveData::SkinOwned(4));
     EXPECT_EQ(SaveData::GetCurrentSkin(), 4) << "the last write before the kill was lost";
-    EXPECT_EQ(SaveData::ValueEffect(), 0) << "the effect is run-only: copied again at load";
+    const SkinsData* four = ResourcesData::Instance()->Skin()->At(4);
+    ASSERT_NE(four, nullptr);
+    ASSERT_NE(four->valueEffect, 0) << "the test needs a skin with an effect";
+    EXPECT_EQ(SaveData::ValueEffect(), four->valueEffect) << "the worn skin's bonus is back";
+    EXPECT_EQ(SaveData::EffectType(), four->effectType);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The home screen: labels, the unlock progress, play and the switches.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "game/data/SaveData.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
@@ -47,6 +49,51 @@ TEST_F(HomePanelTest, PlayStartsTheLevelStoredAsUnlocked) {
     EXPECT_EQ(controller().CurrentLevel(), 2);
     ASSERT_NE(controller().Level(), nullptr);
     EXPECT_TRUE(Shown(&manager().GetPanel<IngamePanel>()->gameObject()));
+}
+
+TEST_F(HomePanelTest, ClaimCoinsFlyFromTheMissionRowToTheGemCounter) {
+    HomePanel& home = Home();
+    const int row = 1;
+    ASSERT_GT(home.gemMission.size(), static_cast<std::size_t>(row));
+    ASSERT_FALSE(home.effectCoin.empty());
+    auto centre = [](const engine::GameObject& object) {
+        return object.GetComponent<engine::RectTransform>()->ScreenCentre();
+    };
+    ui().Layout();
+    const engine::Vec2 from = centre(home.gemMission[row]->gameObject());
+    const engine::Vec2 to = centre(home.gemTarget->gameObject());
+    const float scale =
+        home.gameObject().GetComponent<engine::RectTransform>()->placement().Scale();
+    const float scatter = 50 * 1.415f * scale + 1;  // [px] the random offset of each coin
+    ASSERT_GT(glm::distance(from, to), 4 * scatter) << "the markers lie apart on the screen";
+
+    home.ShowEffectCoin(row);
+    ui().Layout();
+    std::vector<engine::Vec2> last(home.effectCoin.size());
+    for (std::size_t i = 0; i < home.effectCoin.size(); ++i) {
+        const engine::GameObject& coin = *home.effectCoin[i];
+        ASSERT_TRUE(coin.activeInHierarchy()) << "coin " << i;
+        EXPECT_LE(glm::distance(centre(coin), from), scatter)
+            << "coin " << i << " starts at the mission row";
+        last[i] = centre(coin);
+    }
+    for (int frame = 0; frame < 100; ++frame) {
+        Step();
+        ui().Layout();
+        for (std::size_t i = 0; i < home.effectCoin.size(); ++i) {
+            if (home.effectCoin[i]->activeInHierarchy()) {
+                last[i] = centre(*home.effectCoin[i]);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < home.effectCoin.size(); ++i) {
+        const engine::GameObject& coin = *home.effectCoin[i];
+        EXPECT_FALSE(coin.activeSelf()) << "coin " << i << " is hidden on arrival";
+        EXPECT_EQ(coin.transform().localPosition(), engine::Vec3(0)) << "coin " << i;
+        // The last frame drawn before the arrival is well on the way to the gem counter.
+        EXPECT_LT(glm::distance(last[i], to), 0.35f * glm::distance(from, to))
+            << "coin " << i << " flies to the gem counter";
+    }
 }
 
 TEST_F(HomePanelTest, TheSwitchesToggleTheRunFlagsAndShowOneButtonEach) {
