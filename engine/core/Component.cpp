@@ -9,6 +9,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/core/detail/WorldInternals.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -27,9 +28,9 @@ void Component::SetEnabled(bool value) {
         return;
     }
     if (value) {
-        world->EnableComponent(*this);
+        detail::WorldInternals::EnableComponent(*world, *this);
     } else {
-        world->DisableComponent(*this);
+        detail::WorldInternals::DisableComponent(*world, *this);
     }
 }
 

@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Fwd.h"
 #include "engine/core/Object.h"
 #include "engine/coroutine/Coroutine.h"
 
 namespace engine {
 
-class GameObject;
-class Transform;
 class Collider;  // defined by the physics module
-class World;
 
 class Component : public Object {
   public:

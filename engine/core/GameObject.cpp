@@ -2,6 +2,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/core/detail/WorldInternals.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -39,7 +40,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     componentList.push_back(std::move(component));
     if (ownerWorld != nullptr) {
-        ownerWorld->OnComponentAttached(*raw);
+        detail::WorldInternals::OnComponentAttached(*ownerWorld, *raw);
     }
     return raw;
 }
@@ -57,9 +58,9 @@ void GameObject::SetActive(bool value) {
         return;
     }
     if (isActiveInHierarchy) {
-        ownerWorld->Activate(*this);
+        detail::WorldInternals::Activate(*ownerWorld, *this);
     } else {
-        ownerWorld->Deactivate(*this);
+        detail::WorldInternals::Deactivate(*ownerWorld, *this);
     }
 }
 

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/Object.h"
 
 namespace engine {
-
-class Transform;
-class World;
 
 class GameObject final : public Object {
   public:

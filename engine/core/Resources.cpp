@@ -10,6 +10,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/core/detail/WorldInternals.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -389,7 +390,7 @@ GameObject* InstantiateWithPose(const GameObject& original, Transform* parent, c
     }
     CloneContext ctx;
     std::vector<std::pair<Component*, const Component*>> pairs;
-    world->BeginBuild();
+    detail::WorldInternals::BeginBuild(*world);
     GameObject* copy = CopyTree(original, world, nullptr, ctx, pairs);
     CopyFieldsOf(pairs, ctx);
     if (copy != nullptr) {
@@ -405,9 +406,9 @@ GameObject* InstantiateWithPose(const GameObject& original, Transform* parent, c
         const Transform* p = copy->transform().parent();
         TemplateBuilder::Refresh(*copy, p == nullptr || p->gameObject().activeInHierarchy());
     }
-    world->EndBuild();
+    detail::WorldInternals::EndBuild(*world);
     if (copy != nullptr && copy->activeInHierarchy()) {
-        world->Activate(*copy);
+        detail::WorldInternals::Activate(*world, *copy);
     }
     return copy;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/core/detail/WorldInternals.h"
 
 namespace engine {
 
@@ -56,9 +57,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     go.RefreshActiveInHierarchy(parentActive);
     if (World* world = go.world(); world != nullptr && before != go.activeInHierarchy()) {
         if (go.activeInHierarchy()) {
-            world->Activate(go);
+            detail::WorldInternals::Activate(*world, go);
         } else {
-            world->Deactivate(go);
+            detail::WorldInternals::Deactivate(*world, go);
         }
     }
 }

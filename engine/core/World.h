@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Assert.h"
+#include "engine/core/Fwd.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Math.h"
 #include "engine/core/Transform.h"
@@ -27,7 +28,9 @@
 
 namespace engine {
 
-class World;
+namespace detail {
+class WorldInternals;
+}  // namespace detail
 
 // An engine service that takes part in the frame (physics, tweens, rendering, audio, HTTP).
 // Systems are created on first use by World::GetSystem<T>() and live as long as the world.
@@ -117,7 +120,9 @@ class World {
         return it == systemIndex.end() ? nullptr : static_cast<T*>(systemList[it->second].get());
     }
 
-    // --- used by GameObject, Component and templates ---
+  private:
+    // Reached by the object model through detail::WorldInternals.
+    friend class detail::WorldInternals;
     GameObject* AdoptObject(std::unique_ptr<GameObject> object);
     void OnComponentAttached(Component& component);
     void Activate(GameObject& object);    // Awake/OnEnable pass after creation or activation
@@ -133,7 +138,6 @@ class World {
         --buildDepth;
     }
 
-  private:
     void RunStarts();
     void RunFixedSteps();
     void DestroyPending();

@@ -26,6 +26,10 @@
 
 namespace engine::physics {
 
+namespace detail {
+struct WorldImpl;  // the world's state, in detail/WorldImpl.h
+}  // namespace detail
+
 constexpr int kLayerCount = 32;
 constexpr int kIgnoreRaycastLayer = 2;
 constexpr LayerMask kAllLayers = 0xffffffffu;
@@ -231,10 +235,8 @@ class PhysicsWorld {
     int BodyCount() const;
     int ColliderCount() const;
 
-    struct Impl;  // defined in detail/WorldImpl.h
-
   private:
-    std::unique_ptr<Impl> impl;
+    std::unique_ptr<detail::WorldImpl> impl;
 };
 
 }  // namespace engine::physics

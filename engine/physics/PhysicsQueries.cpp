@@ -17,7 +17,7 @@ namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-RayHit MakeHit(const PhysicsWorld::Impl& impl, std::uint32_t slot, const Segment& s, float fraction,
+RayHit MakeHit(const detail::WorldImpl& impl, std::uint32_t slot, const Segment& s, float fraction,
                b2Vec2 normal, float y) {
     RayHit hit;
     hit.collider = impl.IdOf(slot);
@@ -31,11 +31,11 @@ RayHit MakeHit(const PhysicsWorld::Impl& impl, std::uint32_t slot, const Segment
 
 class ClosestCallback final : public b2RayCastCallback {
   public:
-    ClosestCallback(const PhysicsWorld::Impl& impl, const QueryFilter& filter, float y)
+    ClosestCallback(const detail::WorldImpl& impl, const QueryFilter& filter, float y)
         : impl(impl), filter(filter), y(y) {}
     float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2& normal,
                         float fraction) override {
-        const std::uint32_t slot = PhysicsWorld::Impl::SlotOf(fixture);
+        const std::uint32_t slot = detail::WorldImpl::SlotOf(fixture);
         if (!impl.Passes(impl.colliders[slot], filter, y)) {
             return -1.0f;  // not seen: ignore and carry on
         }
@@ -45,7 +45,7 @@ class ClosestCallback final : public b2RayCastCallback {
         bestNormal = normal;
         return fraction;  // clip the ray here: only nearer hits remain of interest
     }
-    const PhysicsWorld::Impl& impl;
+    const detail::WorldImpl& impl;
     const QueryFilter& filter;
     float y;
     bool found = false;
@@ -56,11 +56,11 @@ class ClosestCallback final : public b2RayCastCallback {
 
 class AllCallback final : public b2RayCastCallback {
   public:
-    AllCallback(const PhysicsWorld::Impl& impl, const QueryFilter& filter, float y)
+    AllCallback(const detail::WorldImpl& impl, const QueryFilter& filter, float y)
         : impl(impl), filter(filter), y(y) {}
     float ReportFixture(b2Fixture* fixture, const b2Vec2&, const b2Vec2& normal,
                         float fraction) override {
-        const std::uint32_t slot = PhysicsWorld::Impl::SlotOf(fixture);
+        const std::uint32_t slot = detail::WorldImpl::SlotOf(fixture);
         if (impl.Passes(impl.colliders[slot], filter, y)) {
             hits.push_back({slot, fraction, normal});
         }
@@ -71,7 +71,7 @@ class AllCallback final : public b2RayCastCallback {
         float fraction;
         b2Vec2 normal;
     };
-    const PhysicsWorld::Impl& impl;
+    const detail::WorldImpl& impl;
     const QueryFilter& filter;
     float y;
     std::vector<Raw> hits;
@@ -240,7 +240,7 @@ std::optional<RayHit> PhysicsWorld::RayCast3D(glm::vec3 origin, glm::vec3 direct
 
     std::optional<RayHit> best;
     for (const b2Fixture* f : gathered) {
-        const std::uint32_t slot = Impl::SlotOf(f);
+        const std::uint32_t slot = detail::WorldImpl::SlotOf(f);
         const ColliderSlot& c = impl->colliders[slot];
         if (!impl->Passes(c, filter, kNaN)) {
             continue;
@@ -301,7 +301,7 @@ std::vector<ColliderId> PhysicsWorld::OverlapSphere(glm::vec3 center, float radi
     GatherCallback gather(gathered);
     impl->world.QueryAABB(&gather, box);
     for (const b2Fixture* f : gathered) {
-        const std::uint32_t slot = Impl::SlotOf(f);
+        const std::uint32_t slot = detail::WorldImpl::SlotOf(f);
         const ColliderSlot& c = impl->colliders[slot];
         if (!impl->Passes(c, filter, kNaN)) {
             continue;

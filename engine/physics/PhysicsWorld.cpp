@@ -57,21 +57,21 @@ std::string CheckCollider(const ColliderDef& def) {
 namespace detail {
 
 bool ContactFilter::ShouldCollide(b2Fixture* a, b2Fixture* b) {
-    const ColliderSlot& ca = impl.colliders[PhysicsWorld::Impl::SlotOf(a)];
-    const ColliderSlot& cb = impl.colliders[PhysicsWorld::Impl::SlotOf(b)];
+    const ColliderSlot& ca = impl.colliders[detail::WorldImpl::SlotOf(a)];
+    const ColliderSlot& cb = impl.colliders[detail::WorldImpl::SlotOf(b)];
     return ((impl.layerMatrix[ca.def.layer] >> cb.def.layer) & 1u) != 0;
 }
 
 }  // namespace detail
 
-PhysicsWorld::Impl::Impl() {
+detail::WorldImpl::WorldImpl() {
     layerMatrix.fill(0xffffffffu);
     world.SetContactFilter(&filter);
     // Sleep follows our own rule (energy per unit mass), decided in Step.
     world.SetAllowSleeping(false);
 }
 
-void PhysicsWorld::Impl::Extent(const ColliderSlot& c, float* yMin, float* yMax) const {
+void detail::WorldImpl::Extent(const ColliderSlot& c, float* yMin, float* yMax) const {
     const float base = bodies[c.body].y + c.def.center.y;
     float half = 0.0f;
     switch (c.def.shape) {
@@ -90,7 +90,7 @@ void PhysicsWorld::Impl::Extent(const ColliderSlot& c, float* yMin, float* yMax)
     *yMax = base + half;
 }
 
-bool PhysicsWorld::Impl::Passes(const ColliderSlot& c, const QueryFilter& query, float y) const {
+bool detail::WorldImpl::Passes(const ColliderSlot& c, const QueryFilter& query, float y) const {
     if (!c.enabled || (query.mask & LayerBit(c.def.layer)) == 0 ||
         (c.def.isTrigger && !query.hitTriggers)) {
         return false;
@@ -103,7 +103,7 @@ bool PhysicsWorld::Impl::Passes(const ColliderSlot& c, const QueryFilter& query,
     return y >= yMin && y <= yMax;
 }
 
-void PhysicsWorld::Impl::AttachFixtures(std::uint32_t slot) {
+void detail::WorldImpl::AttachFixtures(std::uint32_t slot) {
     ColliderSlot& c = colliders[slot];
     BodySlot& b = bodies[c.body];
     b2FixtureDef fd;
@@ -159,7 +159,7 @@ void PhysicsWorld::Impl::AttachFixtures(std::uint32_t slot) {
     Changed(b);
 }
 
-void PhysicsWorld::Impl::DetachFixtures(std::uint32_t slot) {
+void detail::WorldImpl::DetachFixtures(std::uint32_t slot) {
     ColliderSlot& c = colliders[slot];
     BodySlot& b = bodies[c.body];
     for (int i = 0; i < c.fixtureCount; ++i) {
@@ -171,7 +171,7 @@ void PhysicsWorld::Impl::DetachFixtures(std::uint32_t slot) {
     Changed(b);
 }
 
-void PhysicsWorld::Impl::ApplyMass(BodySlot& b) {
+void detail::WorldImpl::ApplyMass(BodySlot& b) {
     if (b.body->GetType() != b2_dynamicBody) {
         return;
     }
@@ -196,13 +196,13 @@ void PhysicsWorld::Impl::ApplyMass(BodySlot& b) {
     b.body->SetMassData(&data);
 }
 
-void PhysicsWorld::Impl::Refilter(BodySlot& b) {
+void detail::WorldImpl::Refilter(BodySlot& b) {
     for (b2Fixture* f = b.body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
         f->Refilter();
     }
 }
 
-PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {}
+PhysicsWorld::PhysicsWorld() : impl(std::make_unique<detail::WorldImpl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
@@ -676,8 +676,8 @@ void PhysicsWorld::Step(float dt) {
         if (!c->IsTouching()) {
             continue;
         }
-        const std::uint32_t sa = Impl::SlotOf(c->GetFixtureA());
-        const std::uint32_t sb = Impl::SlotOf(c->GetFixtureB());
+        const std::uint32_t sa = detail::WorldImpl::SlotOf(c->GetFixtureA());
+        const std::uint32_t sb = detail::WorldImpl::SlotOf(c->GetFixtureB());
         const ColliderSlot& ca = impl->colliders[sa];
         const ColliderSlot& cb = impl->colliders[sb];
         if (!ca.def.isTrigger && !cb.def.isTrigger) {

@@ -106,7 +106,7 @@ void FanScratchDeleter::operator()(FanScratch* scratch) const {
 
 namespace {
 
-FanOutline MakeOutline(const PhysicsWorld::Impl& impl, std::uint32_t slot,
+FanOutline MakeOutline(const detail::WorldImpl& impl, std::uint32_t slot,
                        const b2Fixture* fixture) {
     const detail::ColliderSlot& c = impl.colliders[slot];
     b2AABB box;
@@ -251,7 +251,7 @@ bool PreparePolygon(const FanScratch& scratch, const b2PolygonShape& polygon, b2
     return true;
 }
 
-void AddCandidate(const PhysicsWorld::Impl& impl, FanScratch& scratch, const FanOutline& outline,
+void AddCandidate(const detail::WorldImpl& impl, FanScratch& scratch, const FanOutline& outline,
                   b2Vec2 origin, float reach, float length) {
     const b2Vec2 offset = outline.center - origin;
     const float limit = reach + outline.radius;
@@ -355,7 +355,7 @@ bool PolygonHit(const FanCandidate& c, const FanRay& ray, float* fraction) {
 
 }  // namespace
 
-void PhysicsWorld::Impl::RefreshFanCache() {
+void detail::WorldImpl::RefreshFanCache() {
     detail::FanCache& cache = fanCache;
     if (cache.staticRevision != staticRevision) {
         cache.staticRevision = staticRevision;
@@ -483,7 +483,7 @@ void PhysicsWorld::RayFan(glm::vec3 origin, std::span<const glm::vec2> direction
         }
     }
     for (const b2Fixture* fixture : cache.movers) {
-        const std::uint32_t slot = Impl::SlotOf(fixture);
+        const std::uint32_t slot = detail::WorldImpl::SlotOf(fixture);
         if (!impl->Passes(impl->colliders[slot], filter, origin.y)) {
             continue;
         }

@@ -65,7 +65,7 @@ struct FanOutline {
 
 // What the ray fan keeps between queries. Static outlines only change when a static
 // collider is attached, detached, re-layered or moved, which bumps
-// PhysicsWorld::Impl::staticRevision; colliders of moving bodies are listed here (the list
+// detail::WorldImpl::staticRevision; colliders of moving bodies are listed here (the list
 // changes with moverRevision) but their poses are read at each query.
 struct FanCache {
     std::uint64_t staticRevision = ~std::uint64_t{0};
@@ -112,18 +112,18 @@ struct BodySlot {
 // Lets fixtures touch only when the layer collision matrix allows their layers to meet.
 class ContactFilter final : public b2ContactFilter {
   public:
-    explicit ContactFilter(const PhysicsWorld::Impl& impl) : impl(impl) {}
+    explicit ContactFilter(const detail::WorldImpl& impl) : impl(impl) {}
     bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
 
   private:
-    const PhysicsWorld::Impl& impl;
+    const detail::WorldImpl& impl;
 };
 
 }  // namespace engine::physics::detail
 
 namespace engine::physics {
 
-struct PhysicsWorld::Impl {
+struct detail::WorldImpl {
     b2World world{b2Vec2(0.0f, 0.0f)};
     detail::ContactFilter filter{*this};
     // By slot; a slot's handle index is the slot + 1.
@@ -140,7 +140,7 @@ struct PhysicsWorld::Impl {
     detail::FanCache fanCache;
     std::unique_ptr<detail::FanScratch, detail::FanScratchDeleter> fanScratch;
 
-    Impl();
+    WorldImpl();
 
     // The slot of a live handle, or nullptr (a stale handle is harmless).
     detail::BodySlot* Body(BodyId id) { return bodies.Find(id); }

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/detail/WorldInternals.h"
 #include "tests/support/WorldFixture.h"
 
 namespace engine::testing {
@@ -95,9 +96,10 @@ TEST_F(AssertTest, TheSceneStopsWhenTouchedOffTheMainThread) {
 }
 
 TEST_F(AssertTest, EndingABuildThatWasNeverBegunStops) {
-    world().BeginBuild();
-    world().EndBuild();
-    EXPECT_DEATH(world().EndBuild(), "EndBuild without a matching BeginBuild");
+    detail::WorldInternals::BeginBuild(world());
+    detail::WorldInternals::EndBuild(world());
+    EXPECT_DEATH(detail::WorldInternals::EndBuild(world()),
+                 "EndBuild without a matching BeginBuild");
 }
 
 #else
