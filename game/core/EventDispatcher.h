@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 
 #include "game/core/EventKey.h"
@@ -19,6 +20,22 @@
 #include "game/core/Singleton.h"
 
 namespace game {
+
+namespace detail {
+template <class T, class Method>
+struct TakesRecord : std::false_type {};
+template <class T, class C>
+struct TakesRecord<T, void (C::*)()> : std::true_type {};
+template <class T, class C, class Arg>
+struct TakesRecord<T, void (C::*)(Arg)> : std::is_same<std::remove_cvref_t<Arg>, T> {};
+}  // namespace detail
+
+// A method that can listen to records of type T: it takes a T (by copy or const reference) or
+// nothing. A method taking another record type is refused at compile time, since it would read
+// the dispatched record as the wrong type.
+template <class T, class Method>
+concept RecordListener =
+    std::is_base_of_v<IEventParams, T> && detail::TakesRecord<T, Method>::value;
 
 // The integer channel: registration and removal only; the game sends nothing on it.
 class IntEventObserver : public EventObserver<int, void*> {
@@ -33,20 +50,14 @@ class IntEventObserver : public EventObserver<int, void*> {
 // The record channel, keyed by the record's type.
 class ParamsEventObserver : public EventObserver<std::type_index, IEventParams> {
   public:
-    template <class T, class C, class Arg>
-    void AddListener(C* object, void (C::*method)(Arg)) {
+    template <class T, class C, class Method>
+    requires RecordListener<T, Method>
+    void AddListener(C* object, Method method) {
         Add<T>(EventCallback::Of<IEventParams>(object, method));
     }
-    template <class T, class C>
-    void AddListener(C* object, void (C::*method)()) {
-        Add<T>(EventCallback::Of<IEventParams>(object, method));
-    }
-    template <class T, class C, class Arg>
-    void RemoveListener(C* object, void (C::*method)(Arg)) {
-        Remove<T>(EventCallback::Of<IEventParams>(object, method));
-    }
-    template <class T, class C>
-    void RemoveListener(C* object, void (C::*method)()) {
+    template <class T, class C, class Method>
+    requires RecordListener<T, Method>
+    void RemoveListener(C* object, Method method) {
         Remove<T>(EventCallback::Of<IEventParams>(object, method));
     }
     // See EventObserver::Dispatch for the result.
@@ -84,13 +95,11 @@ class EventDispatcher : public Singleton<EventDispatcher> {
     EventDispatcher() = default;
 
     template <class T, class C, class Method>
-    void AddListener(C* object, Method method) {
-        Params().AddListener<T>(object, method);
-    }
+    requires RecordListener<T, Method>
+    void AddListener(C* object, Method method) { Params().AddListener<T>(object, method); }
     template <class T, class C, class Method>
-    void RemoveListener(C* object, Method method) {
-        Params().RemoveListener<T>(object, method);
-    }
+    requires RecordListener<T, Method>
+    void RemoveListener(C* object, Method method) { Params().RemoveListener<T>(object, method); }
     // Calls every listener of T's type. Returns false when a listener changed the listeners of
     // T during the dispatch, which ends it after that listener (the change stands).
     template <class T>

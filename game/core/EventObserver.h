@@ -10,18 +10,44 @@
 //
 // Callbacks are member functions or free functions: a lambda has no identity that a later,
 // equal lambda would share.
+//
+// A subscription never outlives its listener: a listener is a scene object (its handle tells
+// whether it still exists) or derives from EventSubscriber, and a listener destroyed without
+// removing its callbacks is skipped and its entries dropped.
 
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "game/core/Logs.h"
 
 namespace game {
+
+// Base of a listener that is not a scene object, so that its subscriptions end with it. A copy
+// is a new listener with no subscriptions of its own.
+class EventSubscriber {
+  public:
+    EventSubscriber() = default;
+    EventSubscriber(const EventSubscriber& /*other*/) : EventSubscriber() {}
+    EventSubscriber& operator=(const EventSubscriber& /*other*/) { return *this; }
+    ~EventSubscriber() = default;
+
+    std::weak_ptr<const void> SubscriberLife() const { return life; }
+
+  private:
+    std::shared_ptr<const char> life = std::make_shared<const char>('\0');
+};
+
+// Listeners whose end the dispatcher can notice.
+template <class C>
+concept TrackedListener =
+    std::is_base_of_v<engine::Object, C> || std::is_base_of_v<EventSubscriber, C>;
 
 // A callback with an identity: an object and a method (or a free function), called with a
 // pointer to the dispatched value.
@@ -37,6 +63,7 @@ class EventCallback {
         static_assert(std::is_same_v<Value, V> || std::is_base_of_v<V, Value>,
                       "the listener's argument must be the observer's value type");
         EventCallback callback(object, &method, sizeof(method));
+        callback.Track(object);
         callback.thunk = [](void* target, const unsigned char* bytes, const void* value) {
             void (C::*m)(Arg);
             std::memcpy(&m, bytes, sizeof(m));
@@ -47,6 +74,7 @@ class EventCallback {
     template <class V, class C>
     static EventCallback Of(C* object, void (C::*method)()) {
         EventCallback callback(object, &method, sizeof(method));
+        callback.Track(object);
         callback.thunk = [](void* target, const unsigned char* bytes, const void*) {
             void (C::*m)();
             std::memcpy(&m, bytes, sizeof(m));
@@ -82,9 +110,37 @@ class EventCallback {
     int32_t IdentityCode() const { return code; }
     explicit operator bool() const { return thunk != nullptr; }
     void Invoke(const void* value) const { thunk(object, method, value); }
+    // False once the listening object was destroyed (always true for a free function).
+    bool ListenerAlive() const {
+        switch (life) {
+            case Life::Function:
+                return true;
+            case Life::SceneObject:
+                return engine::Object::Resolve(handle) != nullptr;
+            case Life::Subscriber:
+                return !token.expired();
+        }
+        return false;
+    }
 
   private:
+    enum class Life : unsigned char { Function, SceneObject, Subscriber };
+
     EventCallback(void* object, const void* bytes, std::size_t size);
+
+    template <class C>
+    void Track(C* listener) {
+        static_assert(TrackedListener<C>,
+                      "a listener is a scene object or derives from game::EventSubscriber, so "
+                      "that it is never called after its end");
+        if constexpr (std::is_base_of_v<engine::Object, C>) {
+            life = Life::SceneObject;
+            handle = listener->Handle();
+        } else {
+            life = Life::Subscriber;
+            token = listener->SubscriberLife();
+        }
+    }
 
     void* object = nullptr;
     // The member or function pointer, kept as bytes: member pointers of different classes have
@@ -92,6 +148,9 @@ class EventCallback {
     alignas(void*) unsigned char method[2 * sizeof(void*)] = {};
     void (*thunk)(void*, const unsigned char*, const void*) = nullptr;
     int32_t code = 0;
+    Life life = Life::Function;
+    engine::ObjectHandle handle;
+    std::weak_ptr<const void> token;
 };
 
 // The generic table; K is the key type (int, a record type), V the value handed to callbacks.
@@ -130,6 +189,12 @@ class EventObserver {
             if (!table.entries[i].used) {
                 continue;
             }
+            if (!table.entries[i].callback.ListenerAlive()) {
+                // Its listener ended without removing it: drop the entry as a removal would.
+                // The dispatcher does this itself, so it does not count as a change.
+                table.Drop(i);
+                continue;
+            }
             // A copy: the callback may change the table while it runs.
             const EventCallback callback = table.entries[i].callback;
             callback.Invoke(&value);
@@ -143,7 +208,8 @@ class EventObserver {
 
     bool EnableDebugLog() const { return Logs::Settings::ObserverLogEnable; }
 
-    // Number of callbacks under `key` (0 also when nobody ever subscribed to it).
+    // Number of callbacks of live listeners under `key` (0 also when nobody ever subscribed to
+    // it).
     int ListenerCount(const K& key) const {
         const auto found = observerDictionary.find(key);
         return found == observerDictionary.end() ? 0 : found->second.Count();
@@ -183,8 +249,7 @@ class EventObserver {
         Table& table = found->second;
         for (std::size_t i = 0; i < table.entries.size(); ++i) {
             if (table.entries[i].used && table.entries[i].code == hashCode) {
-                table.entries[i] = {};
-                table.freeList.push_back(i);
+                table.Drop(i);
                 ++table.version;
                 return;
             }
@@ -219,7 +284,17 @@ class EventObserver {
         std::vector<std::size_t> freeList;
         uint64_t version = 0;  // bumped by every change, so a dispatch notices one
 
-        int Count() const { return static_cast<int>(entries.size() - freeList.size()); }
+        int Count() const {
+            int count = 0;
+            for (const Entry& entry : entries) {
+                count += entry.used && entry.callback.ListenerAlive() ? 1 : 0;
+            }
+            return count;
+        }
+        void Drop(std::size_t i) {
+            entries[i] = {};
+            freeList.push_back(i);
+        }
     };
 
     // An entry for a key is created on its first subscription and never removed.

@@ -9,6 +9,7 @@ ResourcesData::~ResourcesData() = default;
 SkinHardData* ResourcesData::Skin() {
     if (!skin) {
         skin = engine::Resources::Load<SkinHardData>(kSkinDataPath);
+        ++loadCount;
     }
     return skin.Get();
 }
@@ -16,6 +17,7 @@ SkinHardData* ResourcesData::Skin() {
 game::MissionData* ResourcesData::MissionData() {
     if (!missionData) {
         missionData = engine::Resources::Load<game::MissionData>(kMissionDataPath);
+        ++loadCount;
     }
     return missionData.Get();
 }
@@ -23,6 +25,7 @@ game::MissionData* ResourcesData::MissionData() {
 GiftData* ResourcesData::GifData() {
     if (!giftData) {
         giftData = engine::Resources::Load<GiftData>(kGiftDataPath);
+        ++loadCount;
     }
     return giftData.Get();
 }

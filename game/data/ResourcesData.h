@@ -25,11 +25,15 @@ class ResourcesData : public SingletonFreeAlive<ResourcesData> {
     // "Data/GiftData"
     GiftData* GifData();
 
+    // How many times an asset was read through the resources rather than served from here.
+    int LoadCount() const { return loadCount; }
+
   private:
     // Weak: unloading the templates (tests do) empties the cache instead of leaving it dangling.
     engine::Ref<SkinHardData> skin;
     engine::Ref<game::MissionData> missionData;
     engine::Ref<GiftData> giftData;
+    int loadCount = 0;
 };
 
 }  // namespace game

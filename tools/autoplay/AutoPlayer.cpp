@@ -126,7 +126,7 @@ float WrapDegrees(float a) {
 
 // The whole game, booted headless on a virtual clock up to its home screen, with the level to
 // play set as the one reached. Everything after that goes through the pointer.
-class Session {
+class Session : public game::EventSubscriber {
   public:
     Session(int level, unsigned seed) {
         engine::Prefs::OpenInMemory();

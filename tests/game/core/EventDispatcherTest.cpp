@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "tests/support/WorldFixture.h"
 
 namespace game {
 namespace {
 
 using Calls = std::vector<std::string>;
 
-struct Listener {
+struct Listener : EventSubscriber {
     Listener(Calls& calls, std::string name) : calls(&calls), name(std::move(name)) {}
     void OnGem(EventKey::GemChange record) {
         calls->push_back(name + ":" + std::to_string(record.gem));
@@ -23,6 +24,9 @@ struct Listener {
         calls->push_back(name + "&" + std::to_string(record.gem));
     }
     void OnSignal() { calls->push_back(name); }
+    void OnEnd(const EventKey::EndGame& record) {
+        calls->push_back(name + (record.isWin ? ":won" : ":lost"));
+    }
     void Throw() {
         calls->push_back(name + "!");
         throw std::runtime_error("listener failed");
@@ -82,7 +86,7 @@ TEST_F(EventDispatcherTest, RecordTypesAreSeparateKeys) {
     EXPECT_EQ(calls, Calls{"a"});
     // Removing what is not subscribed, or from a key never used, does nothing.
     dispatcher().RemoveListener<EventKey::RetryLevel>(&a, &Listener::OnSignal);
-    dispatcher().RemoveListener<EventKey::OnHitEnemy>(&a, &Listener::OnGem);
+    dispatcher().RemoveListener<EventKey::OnHitEnemy>(&a, &Listener::Throw);
     dispatcher().Dispatch(EventKey::OnHitEnemy());
     EXPECT_EQ(calls, (Calls{"a", "a"}));
 }
@@ -121,7 +125,7 @@ TEST_F(EventDispatcherTest, AThrowingListenerStopsTheDispatchAndReachesThePublis
 }
 
 // A listener that subscribes or removes listeners of the key being dispatched.
-struct Changer {
+struct Changer : EventSubscriber {
     Changer(Calls& calls, Listener& target, bool add) : calls(&calls), target(&target), add(add) {}
     void OnEndGame(const EventKey::EndGame&) {
         calls->push_back("changer");
@@ -187,6 +191,99 @@ TEST_F(EventDispatcherTest, DisposeLeavesAFreshEmptyDispatcher) {
     EXPECT_EQ(dispatcher().ListenerCount<EventKey::GemChange>(), 0);
     dispatcher().Dispatch(EventKey::GemChange(1));
     EXPECT_TRUE(calls.empty());
+}
+
+// A method whose record differs from the event's would read the dispatched record as the wrong
+// type: such a subscription does not compile.
+template <class T, class Method>
+concept CanListen = requires(EventDispatcher& d, Listener* l, Method m) {
+    d.AddListener<T>(l, m);
+    d.RemoveListener<T>(l, m);
+};
+static_assert(CanListen<EventKey::GemChange, decltype(&Listener::OnGem)>);
+static_assert(CanListen<EventKey::GemChange, decltype(&Listener::OnGemByReference)>);
+static_assert(CanListen<EventKey::EndGame, decltype(&Listener::OnEnd)>);
+static_assert(CanListen<EventKey::EndGame, decltype(&Listener::OnSignal)>);
+static_assert(!CanListen<EventKey::EndGame, decltype(&Listener::OnGem)>);
+static_assert(!CanListen<EventKey::GemChange, decltype(&Listener::OnEnd)>);
+static_assert(!CanListen<EventKey::OnHitEnemy, decltype(&Listener::OnGemByReference)>);
+static_assert(!CanListen<EventKey::GemChange, void (Listener::*)(const IEventParams&)>,
+              "a listener takes its own record type, not the marker base");
+
+TEST_F(EventDispatcherTest, AListenerDestroyedWithoutRemovingItselfIsNeverCalledAgain) {
+    Listener kept(calls, "kept");
+    auto gone = std::make_unique<Listener>(calls, "gone");
+    dispatcher().AddListener<EventKey::EndGame>(gone.get(), &Listener::OnEnd);
+    dispatcher().AddListener<EventKey::EndGame>(&kept, &Listener::OnEnd);
+    dispatcher().AddListener<EventKey::GemChange>(gone.get(), &Listener::OnGem);
+    dispatcher().Dispatch(EventKey::EndGame(true, false));
+    EXPECT_EQ(calls, (Calls{"gone:won", "kept:won"}));
+    EXPECT_EQ(dispatcher().ListenerCount<EventKey::EndGame>(), 2);
+
+    gone.reset();  // no RemoveListener
+    EXPECT_EQ(dispatcher().ListenerCount<EventKey::EndGame>(), 1);
+    EXPECT_EQ(dispatcher().ListenerCount<EventKey::GemChange>(), 0);
+    calls.clear();
+    EXPECT_TRUE(dispatcher().Dispatch(EventKey::EndGame(false, false)))
+        << "skipping an ended listener is no change of the listeners";
+    dispatcher().Dispatch(EventKey::GemChange(3));
+    EXPECT_EQ(calls, Calls{"kept:lost"});
+
+    // A new listener that happens to take the ended one's address is a listener of its own:
+    // it is called only for what it subscribed.
+    auto fresh = std::make_unique<Listener>(calls, "fresh");
+    dispatcher().AddListener<EventKey::OnHitEnemy>(fresh.get(), &Listener::OnSignal);
+    calls.clear();
+    dispatcher().Dispatch(EventKey::EndGame(true, true));
+    dispatcher().Dispatch(EventKey::GemChange(4));
+    dispatcher().Dispatch(EventKey::OnHitEnemy());
+    EXPECT_EQ(calls, (Calls{"kept:won", "fresh"}));
+}
+
+TEST_F(EventDispatcherTest, ACopiedListenerHasNoneOfTheOriginalsSubscriptions) {
+    auto original = std::make_unique<Listener>(calls, "a");
+    dispatcher().AddListener<EventKey::OnHitEnemy>(original.get(), &Listener::OnSignal);
+    Listener copy = *original;
+    original.reset();
+    dispatcher().Dispatch(EventKey::OnHitEnemy());
+    EXPECT_TRUE(calls.empty()) << "the copy's life is its own";
+    copy = Listener(calls, "b");
+    EXPECT_EQ(dispatcher().ListenerCount<EventKey::OnHitEnemy>(), 0);
+}
+
+// A scene component that listens and is destroyed without removing its callback.
+class ListeningComponent : public engine::Component {
+  public:
+    void OnHit() { ++(*hits); }
+    int* hits = nullptr;
+};
+
+class EventDispatcherWorldTest : public engine::testing::WorldFixture {
+  protected:
+    void SetUp() override { EventDispatcher::Instance()->Dispose(); }
+    void TearDown() override { EventDispatcher::Instance()->Dispose(); }
+};
+
+TEST_F(EventDispatcherWorldTest, ADestroyedSceneComponentIsNeverCalledAgain) {
+    int hits = 0;
+    auto* d = EventDispatcher::Instance();
+    engine::GameObject* object = world().CreateObject("Listener");
+    auto* listener = object->AddComponent<ListeningComponent>();
+    listener->hits = &hits;
+    d->AddListener<EventKey::OnHitEnemy>(listener, &ListeningComponent::OnHit);
+    d->Dispatch(EventKey::OnHitEnemy());
+    EXPECT_EQ(hits, 1);
+
+    engine::DestroyImmediate(object);
+    // Fill the freed memory with new listeners, as the next level's objects would.
+    std::vector<engine::GameObject*> others;
+    for (int i = 0; i < 8; ++i) {
+        others.push_back(world().CreateObject("Other"));
+        others.back()->AddComponent<ListeningComponent>()->hits = &hits;
+    }
+    d->Dispatch(EventKey::OnHitEnemy());
+    EXPECT_EQ(hits, 1) << "neither the destroyed component nor one at its address is called";
+    EXPECT_EQ(d->ListenerCount<EventKey::OnHitEnemy>(), 0);
 }
 
 }  // namespace

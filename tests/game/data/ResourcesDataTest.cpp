@@ -28,6 +28,7 @@ TEST_F(ResourcesDataTest, TheManagerIsCreatedOnFirstUseAndSurvivesSceneLoads) {
 TEST_F(ResourcesDataTest, EachAssetIsLoadedOnceAndThenServedFromTheCache) {
     engine::Resources::UnloadAll();
     ResourcesData* data = ResourcesData::Instance();
+    const int loadsBefore = data->LoadCount();
     SkinHardData* skin = data->Skin();
     MissionData* missions = data->MissionData();
     GiftData* gifts = data->GifData();
@@ -37,6 +38,7 @@ TEST_F(ResourcesDataTest, EachAssetIsLoadedOnceAndThenServedFromTheCache) {
     EXPECT_EQ(data->Skin(), skin);
     EXPECT_EQ(data->MissionData(), missions);
     EXPECT_EQ(data->GifData(), gifts);
+    EXPECT_EQ(data->LoadCount() - loadsBefore, 3) << "each asset is read once, then cached";
     EXPECT_EQ(engine::Resources::PathOf(&skin->gameObject()), "Data/SkinData");
     EXPECT_EQ(engine::Resources::PathOf(&missions->gameObject()), "Data/Mission/MissionData");
     EXPECT_EQ(engine::Resources::PathOf(&gifts->gameObject()), "Data/GiftData");

@@ -87,7 +87,7 @@ TEST_F(SaveDataTest, HasRateUsStoresOneOrZeroAndReadsAnyPositiveValueAsTrue) {
     }
 }
 
-struct GemListener {
+struct GemListener : EventSubscriber {
     void OnGemChange(const EventKey::GemChange& record) { seen.push_back(record.gem); }
     std::vector<int> seen;
 };

@@ -25,7 +25,7 @@ class LevelFixture : public engine::testing::WorldFixture {
     GameController& controller() { return *gameController; }
 
     // Counts the records of every level event published while the fixture lives.
-    struct Events {
+    struct Events : EventSubscriber {
         int startNewGame = 0, endGame = 0, activeFog = 0, onHitEnemy = 0, collectKey = 0;
         std::vector<EventKey::EndGame> ends;
         std::vector<EventKey::StartNewGame> starts;

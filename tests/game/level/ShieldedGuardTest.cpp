@@ -58,5 +58,32 @@ TEST_F(ShieldedGuardTest, ATouchFromBehindOrTheSideEliminatesAndFromTheFrontDoes
     }
 }
 
+TEST_F(ShieldedGuardTest, TheShieldThrowsTheCharacterBackAndThenLetsItGo) {
+    Play(1);
+    Guard("Guard")->gameObject().SetActive(false);
+    Enemy* guard = StillShieldedGuard(engine::Vec3(0, 0, 0));
+    engine::GameObject* shield = world().FindWithTag("Shield");
+    ASSERT_NE(shield, nullptr);
+    const engine::Vec3 s = shield->transform().position();
+    // Coming from the front, a few centimetres a frame, until the shield stops the character.
+    engine::Vec3 at;
+    for (float d = 3.0f; d > 0.3f && !player().agent->isStopped(); d -= 0.05f) {
+        at = s + engine::Vec3(0, 0, d);
+        player().agent->Warp(at);
+        player().transform().SetPosition(at);
+        Step();
+    }
+    ASSERT_TRUE(player().agent->isStopped()) << "the shield holds the character";
+    EXPECT_TRUE(guard->ProtectByShield());
+    const engine::Vec3 p = at;
+    const engine::Vec3 thrown = p + (p - s);
+    StepSeconds(0.15);
+    EXPECT_NEAR(engine::math::Distance(player().transform().position(), thrown), 0, 0.05f)
+        << "thrown back as far again from the shield as it stood";
+    EXPECT_FALSE(player().agent->isStopped()) << "and free to walk once it lands";
+    EXPECT_EQ(events.onHitEnemy, 0);
+    EXPECT_TRUE(guard->gameObject().activeSelf());
+}
+
 }  // namespace
 }  // namespace game::testing

@@ -45,7 +45,7 @@ class ScreensFixture : public engine::testing::WorldFixture {
     }
 
     // Counts the screens' events.
-    struct Events {
+    struct Events : EventSubscriber {
         int retry = 0, outTime = 0, deActiveFog = 0;
         void OnRetry() { ++retry; }
         void OnOutTime() { ++outTime; }
