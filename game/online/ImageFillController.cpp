@@ -1,0 +1,49 @@
+#include "game/online/ImageFillController.h"
+
+#include <algorithm>
+
+#include "engine/core/Reflect.h"
+#include "engine/time/Time.h"
+#include "game/online/HomeScreen.h"
+
+namespace game {
+
+void ImageFillController::OnEnable() {
+    if (fillSlider) {
+        fillSlider->SetValue(0);
+    }
+    StartCoroutine(Fill());
+}
+
+engine::Coroutine ImageFillController::Fill() {
+    float t = 0;
+    while (t < fillingTime) {
+        if (fillSlider) {
+            fillSlider->SetValue(targetFillValue * t / fillingTime);
+        }
+        co_await engine::NextFrame();
+        t += engine::Time::unscaledDeltaTime();
+    }
+    if (fillSlider) {
+        fillSlider->SetValue(targetFillValue);
+    }
+    if (HomeScreen* ads = HomeScreen::instance()) {
+        ads->ShowOpenAd();
+    }
+    AfterLoading.Invoke();
+}
+
+void ImageFillController::ShowBanner() {
+    if (HomeScreen* ads = HomeScreen::instance()) {
+        ads->ShowBanner();
+    }
+    gameObject().SetActive(false);
+}
+
+VANTREL_REGISTER_COMPONENT(ImageFillController, [](engine::TypeBuilder<ImageFillController>& t) {
+    t.Field("fillSlider", &ImageFillController::fillSlider);
+    t.Field("targetFillValue", &ImageFillController::targetFillValue);
+    t.Field("fillingTime", &ImageFillController::fillingTime);
+});
+
+}  // namespace game
