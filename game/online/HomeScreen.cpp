@@ -62,7 +62,7 @@ void HomeScreen::ReadSettings() {
 
 engine::AdNetwork* HomeScreen::network() const {
     engine::AdNetwork* installed = engine::AdNetwork::Current();
-    return installed != nullptr ? installed : owned;
+    return installed != nullptr ? installed : owned.Get();
 }
 
 void HomeScreen::Start() {
@@ -88,7 +88,7 @@ void HomeScreen::OnDestroy() {
 }
 
 void HomeScreen::InitializeSdk() {
-    if (engine::AdNetwork::Current() == nullptr && owned == nullptr) {
+    if (engine::AdNetwork::Current() == nullptr && !owned) {
         auto* house = gameObject().AddComponent<HouseAdNetwork>();
         house->def = HouseAdsDef::FromSettings(engine::Settings::Current());
         owned = house;

@@ -29,6 +29,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/platform/AdNetwork.h"
+#include "game/online/HouseAdNetwork.h"
 
 namespace game {
 
@@ -100,7 +101,7 @@ class HomeScreen : public engine::Component {
     std::string UnitOf(engine::AdFormat format) const;
 
     static inline engine::Ref<HomeScreen> current;
-    engine::AdNetwork* owned = nullptr;  // house adverts made here, a component of this object
+    engine::Ref<HouseAdNetwork> owned;  // house adverts made here, on this object
     // Set while ShowInterstitial's show call runs: a display that fails at once must not be
     // followed by the pause meant for a shown advert.
     bool interstitialFailedInShow = false;

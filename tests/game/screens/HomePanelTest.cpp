@@ -1,12 +1,12 @@
 // The home screen: labels, the unlock progress, play and the switches.
 #include <gtest/gtest.h>
 
-#include "game/data/SaveData.h"
-#include "game/screens/HomePanel.h"
-#include "game/screens/IngamePanel.h"
 #include "engine/render/Render.h"
+#include "game/data/SaveData.h"
 #include "game/online/HomeScreen.h"
 #include "game/online/HouseAdNetwork.h"
+#include "game/screens/HomePanel.h"
+#include "game/screens/IngamePanel.h"
 #include "tests/game/screens/ScreensFixture.h"
 
 namespace game::testing {
