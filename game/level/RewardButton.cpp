@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/Reflect.h"
 #include "engine/ui/Ui.h"
 #include "game/level/ScoreManager.h"
 
@@ -30,7 +29,5 @@ void RewardButton::AddReward() {
     }
     canAddReward = false;
 }
-
-VANTREL_REGISTER_COMPONENT(RewardButton, [](engine::TypeBuilder<RewardButton>&) {});
 
 }  // namespace game

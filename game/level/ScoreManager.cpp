@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/core/Reflect.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/level/AudioManager.h"
@@ -74,12 +73,5 @@ void ScoreManager::DecrementToken(int decreaseValue, bool playerFailed) {
         tempTokens = 0;
     }
 }
-
-VANTREL_REGISTER_COMPONENT(GameManager, [](engine::TypeBuilder<GameManager>& t) {
-    t.Field("gameIsOver", &GameManager::gameIsOver);
-});
-VANTREL_REGISTER_COMPONENT(ScoreManager, [](engine::TypeBuilder<ScoreManager>& t) {
-    t.Field("tokenText", &ScoreManager::tokenText);
-});
 
 }  // namespace game

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/audio/Audio.h"
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Reachability.h"
 #include "engine/settings/Settings.h"
@@ -376,10 +375,5 @@ void HomeScreen::OnRewardReceived(const engine::AdReward& /*reward*/, const engi
     RewardLedger::OnRewardReceived();
     Log("Rewarded ad received reward");
 }
-
-VANTREL_REGISTER_COMPONENT(HomeScreen, [](engine::TypeBuilder<HomeScreen>& t) {
-    t.Field("isBannerShowing", &HomeScreen::isBannerShowing);
-    t.Field("isMRecShowing", &HomeScreen::isMRecShowing);
-});
 
 }  // namespace game

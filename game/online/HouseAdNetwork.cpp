@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
 #include "game/data/SaveData.h"
@@ -570,7 +569,5 @@ void HouseAdNetwork::Build() {
     box->SetActive(false);
     mrec = box;
 }
-
-VANTREL_REGISTER_COMPONENT(HouseAdNetwork, [](engine::TypeBuilder<HouseAdNetwork>&) {});
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/core/Reflect.h"
 #include "engine/time/Time.h"
 #include "game/online/HomeScreen.h"
 
@@ -39,11 +38,5 @@ void ImageFillController::ShowBanner() {
     }
     gameObject().SetActive(false);
 }
-
-VANTREL_REGISTER_COMPONENT(ImageFillController, [](engine::TypeBuilder<ImageFillController>& t) {
-    t.Field("fillSlider", &ImageFillController::fillSlider);
-    t.Field("targetFillValue", &ImageFillController::targetFillValue);
-    t.Field("fillingTime", &ImageFillController::fillingTime);
-});
 
 }  // namespace game
