@@ -99,6 +99,7 @@ struct PrefsStore::Impl {
     bool autoCheckpoint = true;
     // Where a damaged file found at open was moved; empty when none was.
     std::string damagedMovedTo;
+    int batchDepth = 0;  // open batches; writes wait for the outermost one to end
 
     ~Impl() { CloseFile(); }
 
@@ -360,6 +361,9 @@ struct PrefsStore::Impl {
         } else {
             unsaved.emplace(key);
         }
+        if (batchDepth > 0) {
+            return;
+        }
         int code = SQLITE_OK;
         if (unsavedDeleteAll || unsaved.size() > 1) {
             code = WriteUnsaved();
@@ -455,6 +459,28 @@ void PrefsStore::DeleteAll() {
     impl->Persist({}, true);
 }
 
+void PrefsStore::BeginBatch() {
+    ++impl->batchDepth;
+}
+
+void PrefsStore::EndBatch() {
+    if (impl->batchDepth == 0) {
+        log::Warning("prefs: EndBatch without a batch");
+        return;
+    }
+    if (--impl->batchDepth > 0 || impl->db == nullptr || !impl->HasUnsaved()) {
+        return;
+    }
+    const int code = impl->WriteUnsaved();
+    if (code != SQLITE_OK) {
+        impl->OnWriteFailure(code);
+    }
+}
+
+bool PrefsStore::InBatch() const {
+    return impl->batchDepth > 0;
+}
+
 void PrefsStore::SetAutoCheckpoint(bool enabled) {
     impl->autoCheckpoint = enabled;
     if (impl->db != nullptr) {
@@ -465,6 +491,9 @@ void PrefsStore::SetAutoCheckpoint(bool enabled) {
 void PrefsStore::Checkpoint() {
     if (impl->db == nullptr) {
         return;
+    }
+    if (impl->batchDepth > 0) {
+        return;  // the batch's writes go together when it ends
     }
     if (impl->HasUnsaved()) {
         const int code = impl->WriteUnsaved();
@@ -550,6 +579,14 @@ void Prefs::SetAutoCheckpoint(bool enabled) {
 }
 void Prefs::Checkpoint() {
     Store().Checkpoint();
+}
+
+PrefsBatch::PrefsBatch() : store(&Prefs::Store()) {
+    store->BeginBatch();
+}
+
+PrefsBatch::~PrefsBatch() {
+    store->EndBatch();
 }
 
 std::string ResolvePrefsPath(std::string_view configuredPath, std::string_view dataFolderName) {

@@ -53,6 +53,14 @@ class PrefsStore {
     // Every write is already committed; kept so that callers can say where they would save.
     void Save() {}
 
+    // Between BeginBatch and the matching EndBatch the sets change the values at once (reads see
+    // them) but reach the file together, in one transaction, when the outermost batch ends: a
+    // process killed inside a batch keeps none of its writes, one killed after EndBatch keeps all.
+    // Batches nest; use PrefsBatch to pair the calls.
+    void BeginBatch();
+    void EndBatch();
+    bool InBatch() const;
+
     // Automatic checkpoints copy the journal into the database file during a write, which costs
     // a frame; turn them off while a level runs and call Checkpoint() at quiet moments (level
     // end, pause, quit). On by default.
@@ -99,6 +107,24 @@ class Prefs {
     static void Save() {}
     static void SetAutoCheckpoint(bool enabled);
     static void Checkpoint();
+};
+
+// Groups the writes to the process-wide store made during its lifetime into one commit:
+//
+//     {
+//         PrefsBatch batch;
+//         Prefs::SetInt("Gem", gems + 50);
+//         Prefs::SetInt("RewardedCallBack", 0);
+//     }   // both reach the file here, or neither does
+class PrefsBatch {
+  public:
+    PrefsBatch();
+    ~PrefsBatch();
+    PrefsBatch(const PrefsBatch&) = delete;
+    PrefsBatch& operator=(const PrefsBatch&) = delete;
+
+  private:
+    PrefsStore* store;
 };
 
 // Where the store lives: `configuredPath` when it is not empty, otherwise

@@ -13,6 +13,7 @@
 #include "game/level/LevelData.h"
 #include "game/level/LevelLayers.h"
 #include "game/level/Pickups.h"
+#include "game/online/HomeScreen.h"
 
 namespace game {
 
@@ -222,10 +223,14 @@ void GameController::WinLevel() {
     // The level reached and the keys were saved at the winning elimination (BankWin).
     isWinAnnounced = true;
     EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, takenDamage));
-    // The interstitial and the token award (for wins from a saved level index of
-    // kFirstRewardedLevel on) belong to the advert manager and the backend client; neither
-    // exists in this build, so both steps are skipped as for a missing one.
-    (void)(levelReachedAtWin >= kFirstRewardedLevel);
+    // The level reached before this win (replays count too) decides the level flow's own
+    // interstitial; the token award belongs to the backend client, which this build does not
+    // have yet: it is skipped as for a missing client.
+    if (levelReachedAtWin >= kFirstRewardedLevel) {
+        if (HomeScreen* ads = HomeScreen::instance()) {
+            ads->ShowInterstitial();
+        }
+    }
     isFinish = true;
 }
 

@@ -22,7 +22,9 @@
 #include "game/level/MaskCamera.h"
 #include "game/level/Pickups.h"
 #include "game/level/Player.h"
+#include "game/level/RewardButton.h"
 #include "game/level/Rotation.h"
+#include "game/level/ScoreManager.h"
 #include "game/level/UICharAnim.h"
 
 namespace game {
@@ -35,6 +37,16 @@ void RegisterLevelTypes() {
         engine::RegisterRenderTypes();
         engine::RegisterTweenTypes();
         RegisterDataTypes();
+        // RewardButton, ScoreManager
+        engine::RegisterComponent<RewardButton>("RewardButton", nullptr);
+        engine::RegisterComponent<GameManager>("GameManager",
+                                               [](engine::TypeBuilder<GameManager>& t) {
+                                                   t.Field("gameIsOver", &GameManager::gameIsOver);
+                                               });
+        engine::RegisterComponent<ScoreManager>("ScoreManager",
+                                                [](engine::TypeBuilder<ScoreManager>& t) {
+                                                    t.Field("tokenText", &ScoreManager::tokenText);
+                                                });
         // AnimHand
         engine::RegisterComponent<AnimHand>(
             "AnimHand", [](engine::TypeBuilder<AnimHand>& t) { t.Field("isUI", &AnimHand::isUI); });

@@ -9,6 +9,7 @@
 #include "game/core/CoreTypes.h"
 #include "game/data/DataTypes.h"
 #include "game/level/LevelTypes.h"
+#include "game/online/OnlineTypes.h"
 #include "game/screens/ScreensTypes.h"
 
 namespace game {
@@ -26,6 +27,7 @@ void RegisterModules() {
     RegisterCoreTypes();
     RegisterDataTypes();
     RegisterLevelTypes();
+    RegisterOnlineTypes();
     RegisterScreensTypes();
 }
 

@@ -12,7 +12,8 @@
 #include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
 #include "game/level/GameController.h"
-#include "game/screens/AdvertRequests.h"
+#include "game/online/HomeScreen.h"
+#include "game/online/RewardLedger.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/UIManagerSystem.h"
 
@@ -284,11 +285,29 @@ void ResultPanel::OnCollectX2() {
         return;
     }
     ClickSound();
-    if (!AdvertRequests::HasManager()) {
+    HomeScreen* ads = HomeScreen::instance();
+    if (ads == nullptr) {
         return;
     }
-    AdvertRequests::ShowRewardedAd();
-    engine::Prefs::SetInt("RewardedCallBack", kRewardCode);
+    ads->ShowRewardedAd();
+    RewardLedger::SetPendingCode(kRewardCode);
+}
+
+void ResultPanel::RegisterRewardReceiver() {
+    RewardReceiver receiver;
+    receiver.pay = [] {
+        ResultPanel* panel = instance();
+        if (panel == nullptr) {
+            return false;
+        }
+        panel->Reward2x();
+        return true;
+    };
+    // The doubling is worth the level's gems once more; a run that ended before the doubling
+    // was paid leaves them for the next start to add to the saved total.
+    receiver.value = [] { return TempGems(); };
+    receiver.recover = [](int gems) { SaveData::SetGem(SaveData::Gem() + std::max(gems, 0)); };
+    RewardLedger::SetReceiver(kRewardCode, std::move(receiver));
 }
 
 void ResultPanel::Reward2x() {

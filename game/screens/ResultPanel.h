@@ -19,7 +19,7 @@ class ResultPanel : public Panel {
     // Seconds the gem counter runs.
     static constexpr float kCounterSeconds = 0.5f;
     // Reward code of the double-gems advert under "RewardedCallBack".
-    static constexpr int kRewardCode = 3;
+    static constexpr int kRewardCode = 3;  // kRewardDoubleGems
 
     // The result screen that receives the double-gems reward.
     static ResultPanel* instance() { return first.Get(); }
@@ -44,6 +44,8 @@ class ResultPanel : public Panel {
     void InitResult(bool isWin);
     // The double-gems advert paid out.
     void Reward2x();
+    // Makes the result screen the receiver of its reward code (once per run, at start-up).
+    static void RegisterRewardReceiver();
     // Whether the rate-us pop-up is due after playing `currentLevel` (zero-based).
     static bool RateDue(int currentLevel, int countShowRate, int countWinRate);
 

@@ -4,7 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/time/Time.h"
-#include "game/screens/AdvertRequests.h"
+#include "game/online/HomeScreen.h"
 
 namespace game {
 
@@ -76,7 +76,9 @@ engine::Coroutine RippleButton::Release() {
 }
 
 void RippleButton::Continue() {
-    AdvertRequests::ShowRewardedAd();
+    if (HomeScreen* ads = HomeScreen::instance()) {
+        ads->ShowRewardedAd();
+    }
 }
 
 void RippleButton::Continuefunc() {

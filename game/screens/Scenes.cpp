@@ -12,6 +12,9 @@
 #include "game/level/AudioManager.h"
 #include "game/level/FollowPlayer.h"
 #include "game/level/GameController.h"
+#include "game/online/HomeScreen.h"
+#include "game/online/ImageFillController.h"
+#include "game/screens/ResultPanel.h"
 #include "game/screens/UIManagerSystem.h"
 
 namespace game {
@@ -30,8 +33,26 @@ void AddGameScenes(engine::World& world) {
     world.AddScene(kGameSceneName, BuildGameScene);
 }
 
+void AddAdvertManager(engine::World& world) {
+    if (HomeScreen::instance() != nullptr || world.FindObjectOfType<HomeScreen>(true) != nullptr) {
+        return;
+    }
+    world.CreateObject("HomeScreen")->AddComponent<HomeScreen>();
+}
+
 void BuildBootScene(engine::World& world) {
     world.GetSystem<engine::UiSystem>();  // registers the widgets the layout uses
+    AddAdvertManager(world);
+    // The bar outlives the boot scene, which may end in the frame it fills: when full it shows
+    // the app-open advert and then the banner.
+    engine::GameObject* loading = world.CreateObject("ImageFillController");
+    world.KeepAlive(loading);
+    auto* fill = loading->AddComponent<ImageFillController>();
+    fill->AfterLoading.AddListener([ref = engine::Ref<ImageFillController>(fill)] {
+        if (ImageFillController* f = ref.Get()) {
+            f->ShowBanner();
+        }
+    });
     static constexpr const char* kLayout = "Prefabs/UI/Boot/Loadingsplash";
     // Without its layout the boot scene still moves on to the game. A missing file gets one
     // line here; a broken one has had its line, naming the problem, from the loader.
@@ -51,6 +72,8 @@ void BuildGameScene(engine::World& world) {
     // Every screen and level of the run sees the player's record and the worn skin's bonus.
     SaveData::LoadAtLaunch();
     world.GetSystem<engine::UiSystem>();
+    AddAdvertManager(world);
+    ResultPanel::RegisterRewardReceiver();
     engine::GameObject* eye = world.CreateObject("Main Camera");
     eye->transform().SetPosition(engine::Vec3(0, 20, 0));
     eye->AddComponent<engine::Camera>()->orthographicSize = 8;

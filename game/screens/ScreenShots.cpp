@@ -10,6 +10,8 @@
 #include "game/core/EventDispatcher.h"
 #include "game/data/SaveData.h"
 #include "game/level/GameController.h"
+#include "game/online/HomeScreen.h"
+#include "game/online/HouseAdNetwork.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/ResultPanel.h"
 #include "game/screens/Scenes.h"
@@ -40,6 +42,21 @@ class Shooter {
         }
         engine::log::Info("saved " + file);
         return true;
+    }
+
+    // Waits out the full-screen advert on display, if any, and closes it.
+    void CloseAdvert() {
+        auto* house = world.FindObjectOfType<HouseAdNetwork>();
+        if (house == nullptr || !house->IsShowingFullscreen()) {
+            return;
+        }
+        Run(house->CountdownLeft() + 0.1);
+        house->Close();
+        Run(0.2);
+    }
+    bool AdvertShowing() const {
+        auto* house = world.FindObjectOfType<HouseAdNetwork>();
+        return house != nullptr && house->IsShowingFullscreen();
     }
 
   private:
@@ -78,8 +95,13 @@ int CaptureScreens(const std::string& folderName, int width, int height,
     world.LoadSceneNow(kBootSceneName);
     shooter.Run(1.0);
     ok = shooter.Save("loading.png") && ok;
-    // The boot scene moves on to the game scene; the home screen opens 0.1 s later.
+    // The boot scene moves on to the game scene; the home screen opens 0.1 s later and the
+    // app-open advert covers it when the loading bar is full.
     shooter.Run(2.5);
+    if (shooter.AdvertShowing()) {
+        ok = shooter.Save("ad_app_open.png") && ok;
+    }
+    shooter.CloseAdvert();
     ok = shooter.Save("home.png") && ok;
 
     GameController* controller = GameController::Instance();
@@ -120,10 +142,28 @@ int CaptureScreens(const std::string& folderName, int width, int height,
     controller->SetTempGemInLevel(120);
     controller->SetIsStart(false);
     EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, false));
+    shooter.Run(1.5);
+    if (shooter.AdvertShowing()) {
+        ok = shooter.Save("ad_interstitial.png") && ok;
+    }
+    shooter.CloseAdvert();
     shooter.Run(2.2);
     ok = shooter.Save("result_won.png") && ok;
+    // "x2 GEMS": the rewarded advert counting down, then the doubled gems.
+    if (auto* result = manager->GetPanel<ResultPanel>()) {
+        result->OnCollectX2();
+        shooter.Run(3.2);
+        if (shooter.AdvertShowing()) {
+            ok = shooter.Save("ad_rewarded.png") && ok;
+        }
+        shooter.CloseAdvert();
+        shooter.Run(1.0);
+        ok = shooter.Save("result_doubled.png") && ok;
+    }
 
     EventDispatcher::Instance()->Dispatch(EventKey::EndGame(false, true));
+    shooter.Run(0.3);
+    shooter.CloseAdvert();
     shooter.Run(2.2);
     ok = shooter.Save("result_lost.png") && ok;
 

@@ -4,6 +4,7 @@
 #include "engine/tween/Ease.h"
 #include "engine/ui/Ui.h"
 #include "game/level/LevelTypes.h"
+#include "game/online/OnlineTypes.h"
 #include "game/screens/Boot.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
@@ -24,6 +25,7 @@ void RegisterScreensTypes() {
         engine::RegisterUiTypes();
         engine::RegisterTweenTypes();
         RegisterLevelTypes();
+        RegisterOnlineTypes();
         // Boot
         engine::RegisterComponent<SplashHandler>("SplashHandler",
                                                  [](engine::TypeBuilder<SplashHandler>&) {});

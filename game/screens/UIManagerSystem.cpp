@@ -7,7 +7,7 @@
 #include "engine/ui/Ui.h"
 #include "game/core/EventDispatcher.h"
 #include "game/level/GameController.h"
-#include "game/screens/AdvertRequests.h"
+#include "game/online/HomeScreen.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
 #include "game/screens/NotifyPopup.h"
@@ -82,7 +82,9 @@ void UIManagerSystem::FisnishLevel(EventKey::EndGame result) {
     if (auto* panel = Show<ResultPanel>({}, ShowType::DissmissCurrent)) {
         panel->InitResult(result.isWin);
     }
-    AdvertRequests::ShowInterstitial();
+    if (HomeScreen* ads = HomeScreen::instance()) {
+        ads->ShowInterstitial();
+    }
 }
 
 void UIManagerSystem::ShowGiftPanel(bool isGiftSkin) {

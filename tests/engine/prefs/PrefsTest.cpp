@@ -161,6 +161,61 @@ TEST(PrefsTest, WritesSurviveSigkillRightAfterTheSetReturns) {
     }
 }
 
+// A batch reaches the file whole or not at all: killed inside it, none of its writes is kept
+// (the value before the batch stays); killed right after it ends, all of them are.
+TEST(PrefsTest, ABatchIsKeptWholeOrNotAtAllWhenTheProcessIsKilled) {
+    for (const bool killInside : {true, false}) {
+        SCOPED_TRACE(killInside ? "killed inside the batch" : "killed after the batch");
+        ScratchDir dir;
+        const std::string path = dir.File("prefs.sqlite");
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            PrefsStore store(path);
+            store.SetInt("Gem", 100);
+            store.SetInt("RewardedCallBack", 3);
+            store.BeginBatch();
+            store.SetInt("Gem", 200);
+            store.BeginBatch();  // nested: only the outermost end writes
+            store.SetInt("RewardedCallBack", 0);
+            store.EndBatch();
+            store.Checkpoint();  // a quiet moment inside the batch writes nothing of it
+            if (store.GetInt("Gem") != 200 || !store.InBatch()) {
+                _exit(4);  // reads inside the batch see its values
+            }
+            if (!killInside) {
+                store.EndBatch();
+            }
+            kill(getpid(), SIGKILL);
+            _exit(3);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the writer must die by SIGKILL, status " << status;
+        PrefsStore store(path);
+        EXPECT_EQ(store.GetInt("Gem"), killInside ? 100 : 200);
+        EXPECT_EQ(store.GetInt("RewardedCallBack"), killInside ? 3 : 0);
+    }
+}
+
+TEST(PrefsTest, TheProcessWideBatchWritesWhenItGoes) {
+    ScratchDir dir;
+    const std::string path = dir.File("prefs.sqlite");
+    ASSERT_TRUE(Prefs::Open(path));
+    {
+        PrefsBatch batch;
+        Prefs::SetInt("Gem", 7);
+        Prefs::SetString("SD", "{}");
+        PrefsStore reader(path);
+        EXPECT_FALSE(reader.HasKey("Gem")) << "nothing reaches the file before the batch ends";
+    }
+    PrefsStore reader(path);
+    EXPECT_EQ(reader.GetInt("Gem"), 7);
+    EXPECT_EQ(reader.GetString("SD"), "{}");
+    Prefs::Close();
+}
+
 // With automatic checkpoints off, writes during a level go to the journal only and the database
 // file itself is left alone until the quiet moment.
 TEST(PrefsTest, WithoutAutomaticCheckpointsTheDatabaseFileWaitsForCheckpoint) {

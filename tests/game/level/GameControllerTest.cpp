@@ -9,7 +9,9 @@
 #include "engine/prefs/Prefs.h"
 #include "game/data/SaveData.h"
 #include "game/level/LevelData.h"
+#include "game/online/HomeScreen.h"
 #include "tests/game/level/LevelFixture.h"
+#include "tests/support/ScriptedAdNetwork.h"
 
 namespace game::testing {
 namespace {
@@ -148,6 +150,35 @@ TEST_F(GameControllerTest, WinAdvancesTheLevelReachedOnlyWhenEqualAndAlwaysBanks
         EXPECT_TRUE(events.ends[0].isWin);
         EXPECT_EQ(SaveData::LevelUnlocked(), c.unlockedAfter) << "level " << c.level;
         EXPECT_EQ(SaveData::Key(), 3) << "the level's keys are banked";
+        controller().Clear();
+    }
+}
+
+// The level flow asks for its own interstitial once the first three levels are behind the
+// player, judged by the level reached before this win (replays count too).
+TEST_F(GameControllerTest, AWinAsksForAnInterstitialOnceTheLevelReachedIsThreeOrMore) {
+    testing_support::ScriptedAdNetwork network;
+    world().CreateObject("HomeScreen")->AddComponent<HomeScreen>();
+    Step();
+    for (int i = 0; i < 6; ++i) {
+        WriteResource("Levels/" + GameController::LevelFileName(i + 1), Map(1));
+    }
+    struct Case {
+        int level, unlockedBefore;
+        bool asks;
+    };
+    for (const Case& c :
+         {Case{2, 2, false}, Case{3, 3, true}, Case{1, 5, true}, Case{0, 0, false}}) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", reached " +
+                     std::to_string(c.unlockedBefore));
+        SaveData::SetLevelUnlocked(c.unlockedBefore);
+        const int before = network.shows[engine::AdFormat::Interstitial];
+        controller().SpawnLevel(c.level);
+        Eliminate();
+        StepSeconds(1.05);
+        EXPECT_EQ(network.shows[engine::AdFormat::Interstitial], before + (c.asks ? 1 : 0));
+        network.Fire().hidden(
+            testing_support::ScriptedAdNetwork::Info(engine::AdFormat::Interstitial));
         controller().Clear();
     }
 }

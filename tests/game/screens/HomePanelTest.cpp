@@ -3,7 +3,10 @@
 
 #include <vector>
 
+#include "engine/render/Render.h"
 #include "game/data/SaveData.h"
+#include "game/online/HomeScreen.h"
+#include "game/online/HouseAdNetwork.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
 #include "tests/game/screens/ScreensFixture.h"
@@ -116,6 +119,45 @@ TEST_F(HomePanelTest, TheSwitchesToggleTheRunFlagsAndShowOneButtonEach) {
     ASSERT_TRUE(TapOn(home.buttonSetting));
     StepSeconds(0.2);
     EXPECT_NEAR(home.groupSetting->transform().localScale().x, 0.0f, 1e-4f);
+}
+
+// The banner sits at the bottom centre, clear of the home screen's buttons on a 16:9 phone and
+// on a tall 20:9 one.
+TEST_F(HomePanelTest, TheBannerLeavesEveryHomeButtonFreeOnShortAndTallScreens) {
+    engine::AdNetwork::Install(nullptr);  // the house banner
+    auto* ads = world().CreateObject("HomeScreen")->AddComponent<HomeScreen>();
+    ads->BannerAdUnitId = "banner";
+    HomePanel& home = Home();
+    ads->ShowBanner();
+    StepSeconds(1.2);
+    auto* house = world().FindObjectOfType<HouseAdNetwork>();
+    ASSERT_NE(house, nullptr);
+    ASSERT_TRUE(house->IsAdViewShown(engine::AdFormat::Banner));
+    struct Box {
+        float left, top, right, bottom;
+    };
+    auto box = [](const engine::GameObject& go) {
+        engine::Vec2 c[4];
+        go.GetComponent<engine::RectTransform>()->ScreenCorners(c);
+        return Box{c[0].x, c[0].y, c[2].x, c[2].y};
+    };
+    for (const engine::Vec2 size : {engine::Vec2(540, 960), engine::Vec2(1080, 2400)}) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        world().GetSystem<engine::RenderSystem>().Init(
+            {engine::RenderBackend::Headless, int(size.x), int(size.y)});
+        ui().Layout();
+        const Box banner = box(*house->banner);
+        EXPECT_NEAR(banner.bottom, size.y, 0.5f) << "on the bottom edge";
+        EXPECT_NEAR((banner.left + banner.right) / 2, size.x / 2, 0.5f) << "centred";
+        for (const RippleButton* button :
+             {home.buttonPlay.Get(), home.buttonShop.Get(), home.buttonSetting.Get()}) {
+            ASSERT_NE(button, nullptr);
+            const Box b = box(button->gameObject());
+            const bool apart = b.bottom <= banner.top || b.top >= banner.bottom ||
+                               b.right <= banner.left || b.left >= banner.right;
+            EXPECT_TRUE(apart) << button->gameObject().name() << " is under the banner";
+        }
+    }
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/prefs/Prefs.h"
+#include "engine/time/Time.h"
 #include "game/data/SaveData.h"
+#include "game/online/HomeScreen.h"
+#include "game/online/HouseAdNetwork.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
 #include "game/screens/RateUsPopup.h"
@@ -147,13 +150,13 @@ TEST_F(ResultPanelTest, RateUsIsDueOnLevelTenOnceAndThenAfterTwentyCountedWins) 
 TEST_F(ResultPanelTest, DoublingThenCollectingSavesTwiceTheGems) {
     ResultPanel& result = End(4, true, 25);
     ASSERT_TRUE(TapOn(result.buttonCollectX2));
-    EXPECT_EQ(rewardedAds, 1);
+    EXPECT_EQ(rewardedAds(), 1);
     EXPECT_EQ(engine::Prefs::GetInt("RewardedCallBack"), ResultPanel::kRewardCode);
     EXPECT_EQ(SaveData::Gem(), 0) << "nothing is saved before the collect";
     result.Reward2x();
     EXPECT_FALSE(Shown(result.buttonCollectX2));
     result.OnCollectX2();
-    EXPECT_EQ(rewardedAds, 1) << "the doubling is granted once per screen";
+    EXPECT_EQ(rewardedAds(), 1) << "the doubling is granted once per screen";
     StepSeconds(2.1);
     ASSERT_TRUE(TapOn(result.buttonCollect));
     EXPECT_EQ(SaveData::Gem(), 50);
@@ -161,6 +164,58 @@ TEST_F(ResultPanelTest, DoublingThenCollectingSavesTwiceTheGems) {
     StepSeconds(1.1);
     ResultPanel& next = End(5, true, 10);
     EXPECT_TRUE(Shown(next.buttonCollectX2));
+}
+
+// The whole doubling on the player's taps, through the game's own house advert.
+class DoubleGemsAdvertTest : public ScreensFixture {
+  protected:
+    DoubleGemsAdvertTest() {
+        engine::AdNetwork::Install(nullptr);  // the house adverts, not the scripted network
+        ads = world().CreateObject("HomeScreen")->AddComponent<HomeScreen>();
+        ads->RewardedAdUnitId = "rewarded";
+        BuildScene();
+    }
+    HomeScreen* ads = nullptr;
+};
+
+TEST_F(DoubleGemsAdvertTest, TheRewardedAdvertDoublesTheLevelsGemsOnceAndCollectSavesThem) {
+    StepSeconds(1.2);  // the SDK started and the rewarded advert loaded
+    auto* house = world().FindObjectOfType<HouseAdNetwork>();
+    ASSERT_NE(house, nullptr);
+    ASSERT_TRUE(house->IsReady(engine::AdFormat::Rewarded, "rewarded"));
+    controller().currentLevel = 4;
+    controller().SetTempGemInLevel(25);
+    EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, false));
+    Step();
+    ResultPanel& result = *manager().GetPanel<ResultPanel>();
+
+    ASSERT_TRUE(TapOn(result.buttonCollectX2));
+    EXPECT_EQ(engine::Prefs::GetInt("RewardedCallBack"), 3);
+    Step();
+    EXPECT_TRUE(Shown(house->fullscreen)) << "the advert covers the game";
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    EXPECT_EQ(house->countdownText->text, "15");
+    ui().Layout();
+    const engine::Vec2 x2 =
+        result.buttonCollectX2->GetComponent<engine::RectTransform>()->ScreenCentre();
+    EXPECT_NE(ui().HitTest(x2), &result.buttonCollectX2->gameObject())
+        << "nothing under the advert takes a tap";
+    StepSeconds(14.9);
+    EXPECT_EQ(controller().TempGemInLevel(), 25) << "not before the countdown ends";
+    StepSeconds(0.2);
+    EXPECT_EQ(controller().TempGemInLevel(), 50);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_EQ(engine::Prefs::GetInt("RewardedCallBack"), 0) << "the code is used up";
+    ASSERT_TRUE(TapOn(house->closeButton));
+    Step();
+    EXPECT_FALSE(Shown(house->fullscreen));
+    EXPECT_FALSE(Shown(result.buttonCollectX2)) << "doubled once per result";
+
+    ASSERT_TRUE(TapOn(result.buttonCollect));
+    EXPECT_EQ(SaveData::Gem(), 50);
+    EXPECT_EQ(engine::Prefs::GetInt("Gem"), 50) << "saved";
+    StepSeconds(16);  // a fresh advert loads; no reward without a new request
+    EXPECT_EQ(SaveData::Gem(), 50);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Render.h"
 #include "game/data/SaveData.h"
-#include "game/screens/AdvertRequests.h"
+#include "game/online/RewardLedger.h"
 #include "game/screens/Scenes.h"
 
 namespace game::testing {
@@ -18,8 +18,9 @@ ScreensFixture::ScreensFixture() {
     engine::Resources::UnloadAll();
     engine::Resources::SetRoot(std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" / "Resources");
     world().GetSystem<engine::RenderSystem>().Init({engine::RenderBackend::Headless, 540, 960});
-    AdvertRequests::showInterstitial = [this] { ++interstitials; };
-    AdvertRequests::showRewardedAd = [this] { ++rewardedAds; };
+    RewardLedger::ClearReceivers();
+    // An interstitial pauses the game until it is closed; tests that want one make it ready.
+    ads.ready[engine::AdFormat::Interstitial] = false;
     auto* d = EventDispatcher::Instance();
     d->AddListener<EventKey::RetryLevel>(&events, &Events::OnRetry);
     d->AddListener<EventKey::OnOutTime>(&events, &Events::OnOutTime);
@@ -27,8 +28,7 @@ ScreensFixture::ScreensFixture() {
 }
 
 ScreensFixture::~ScreensFixture() {
-    AdvertRequests::showInterstitial = nullptr;
-    AdvertRequests::showRewardedAd = nullptr;
+    RewardLedger::ClearReceivers();
     EventDispatcher::Instance()->Dispose();
 }
 

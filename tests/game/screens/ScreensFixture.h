@@ -11,6 +11,7 @@
 #include "game/core/EventDispatcher.h"
 #include "game/level/GameController.h"
 #include "game/screens/UIManagerSystem.h"
+#include "tests/support/ScriptedAdNetwork.h"
 #include "tests/support/WorldFixture.h"
 
 namespace game::testing {
@@ -51,8 +52,10 @@ class ScreensFixture : public engine::testing::WorldFixture {
         void OnOutTime() { ++outTime; }
         void OnFog() { ++deActiveFog; }
     } events;
-    int interstitials = 0;
-    int rewardedAds = 0;
+    // Every advert but the interstitial is ready; the counts are the advert manager's show calls.
+    testing_support::ScriptedAdNetwork ads;
+    int interstitials() { return ads.shows[engine::AdFormat::Interstitial]; }
+    int rewardedAds() { return ads.shows[engine::AdFormat::Rewarded]; }
     engine::LogCapture logs;
 };
 

@@ -62,9 +62,10 @@ TEST_F(UIManagerSystemTest, LevelEndHidesEveryScreenAndShowsOnlyTheResult) {
     Step();
     ASSERT_EQ(StackNames().size(), 3u);
     controller().currentLevel = 5;
+    ads.ready[engine::AdFormat::Interstitial] = true;
     for (bool isWin : {false, true}) {
         SCOPED_TRACE(isWin ? "win" : "loss");
-        const int before = interstitials;
+        const int before = interstitials();
         EventDispatcher::Instance()->Dispatch(EventKey::EndGame(isWin, false));
         Step();
         EXPECT_EQ(StackNames(), Strings{"ResultPanel"});
@@ -73,7 +74,7 @@ TEST_F(UIManagerSystemTest, LevelEndHidesEveryScreenAndShowsOnlyTheResult) {
         auto* result = manager().GetPanel<ResultPanel>();
         EXPECT_EQ(Shown(result->winContent), isWin);
         EXPECT_EQ(Shown(result->loseContent), !isWin);
-        EXPECT_EQ(interstitials, before + 1) << "every level end asks for an interstitial";
+        EXPECT_EQ(interstitials(), before + 1) << "every level end asks for an interstitial";
     }
 }
 
