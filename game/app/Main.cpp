@@ -136,7 +136,7 @@ void AddScenes(engine::World& world, const Options& options) {
 // `--level N` and a mid-play screenshot go straight into a level without the screens.
 void Boot(engine::World& world, const Options& options) {
     if (options.level == 0 && options.screenshot.empty()) {
-        game::AddGameScenes(world);
+        game::AddGameScenes(world, true);
         world.LoadSceneNow(game::kBootSceneName);
         return;
     }

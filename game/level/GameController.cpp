@@ -224,11 +224,13 @@ void GameController::WinLevel() {
     isWinAnnounced = true;
     EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, takenDamage));
     // The level reached before this win (replays count too) decides the level flow's own
-    // interstitial; the token award belongs to the backend client, which this build does not
-    // have yet: it is skipped as for a missing client.
+    // interstitial and the token award; the award is skipped when no backend client exists.
     if (levelReachedAtWin >= kFirstRewardedLevel) {
         if (HomeScreen* ads = HomeScreen::instance()) {
             ads->ShowInterstitial();
+        }
+        if (awardToken) {
+            awardToken();
         }
     }
     isFinish = true;

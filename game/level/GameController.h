@@ -10,6 +10,7 @@
 // announcement, so leaving the level in between loses nothing.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/Core.h"
@@ -47,6 +48,10 @@ class GameController : public SingletonFreeAlive<GameController> {
     static int MapIndexFor(int level, engine::Random& random, int& levelBonus);
     // "Level_" + number written with at least three digits: LevelFileName(7) is "Level_007".
     static std::string LevelFileName(int mapNumber);
+
+    // Set by the backend client while it exists: awards the token of a level won from the
+    // fourth level on (the level flow does not know the backend).
+    static inline std::function<void()> awardToken;
 
     int CurrentLevel() const { return currentLevel; }
     bool IsStart() const { return isStart; }

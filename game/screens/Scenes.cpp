@@ -14,6 +14,7 @@
 #include "game/level/GameController.h"
 #include "game/online/HomeScreen.h"
 #include "game/online/ImageFillController.h"
+#include "game/online/PlayfabGameController.h"
 #include "game/screens/ResultPanel.h"
 #include "game/screens/UIManagerSystem.h"
 
@@ -28,9 +29,32 @@ engine::GameObject* InstantiateResource(const char* path, engine::Transform* par
 
 }  // namespace
 
-void AddGameScenes(engine::World& world) {
+void AddGameScenes(engine::World& world, bool online) {
     world.AddScene(kBootSceneName, BuildBootScene);
-    world.AddScene(kGameSceneName, BuildGameScene);
+    if (online) {
+        world.AddScene(kGameSceneName, [](engine::World& w) {
+            BuildGameScene(w);
+            AddOnline(w);
+        });
+    } else {
+        world.AddScene(kGameSceneName, BuildGameScene);
+    }
+}
+
+void AddOnline(engine::World& world) {
+    if (PlayfabGameController::Instance() != nullptr) {
+        return;
+    }
+    world.GetSystem<engine::UiSystem>();
+    if (InstantiateResource("Prefabs/Online/PlayfabGameController") == nullptr) {
+        engine::log::Error("[Menu] the online panels are missing; the game plays offline");
+        return;
+    }
+    GameController::awardToken = [] {
+        if (PlayfabGameController* online = PlayfabGameController::Instance()) {
+            online->AddKovra(1, "one kovra added", false);
+        }
+    };
 }
 
 void AddAdvertManager(engine::World& world) {

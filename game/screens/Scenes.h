@@ -13,11 +13,15 @@ namespace game {
 inline constexpr const char* kBootSceneName = "Loadingsplash";
 inline constexpr const char* kGameSceneName = "GameScene";
 
-// Adds both scenes to `world`, the boot scene first (build position 0).
-void AddGameScenes(engine::World& world);
+// Adds both scenes to `world`, the boot scene first (build position 0). With `online` the game
+// scene also brings the backend client and its panels (the game itself; tools and tests of the
+// offline game leave it out).
+void AddGameScenes(engine::World& world, bool online = false);
 void BuildBootScene(engine::World& world);
 void BuildGameScene(engine::World& world);
 // The advert manager on an object of its own, unless one is already there.
 void AddAdvertManager(engine::World& world);
+// The backend client with the online panels, once per world (it survives scene loads).
+void AddOnline(engine::World& world);
 
 }  // namespace game

@@ -12,6 +12,9 @@
 #include "game/level/GameController.h"
 #include "game/online/HomeScreen.h"
 #include "game/online/HouseAdNetwork.h"
+#include "game/online/LeaderboardManager.h"
+#include "game/online/MyLeaderboardManager.h"
+#include "game/online/PlayfabGameController.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/ResultPanel.h"
 #include "game/screens/Scenes.h"
@@ -65,6 +68,92 @@ class Shooter {
     engine::VirtualClock& clock;
     std::filesystem::path folder;
 };
+
+// The online panels over the home screen, with balances and boards as a signed-in player sees
+// them (written here, so the pictures do not depend on a backend).
+bool CaptureOnline(engine::World& world, Shooter& shooter) {
+    AddOnline(world);
+    shooter.Run(0.2);
+    PlayfabGameController* online = PlayfabGameController::Instance();
+    MyLeaderboardManager* board = MyLeaderboardManager::instance();
+    auto* manager = UIManagerSystem::Instance();
+    if (online == nullptr || board == nullptr || manager == nullptr) {
+        engine::log::Error("the online panels did not load");
+        return false;
+    }
+    bool ok = true;
+    online->ShowLoading(false, "");
+    online->Totalsats = 350;
+    online->TotalKovra = 12.5f;
+    engine::Prefs::SetFloat(PlayfabGameController::kKovraKey, 12.5f);
+    engine::Prefs::SetString(PlayfabGameController::kDisplayNameKey, "Nightfox");
+    ok = shooter.Save("online_earn_sats.png") && ok;
+    online->CloseOnlinePanels();
+    online->TutorialPanel->SetActive(true);
+    shooter.Run(0.1);
+    ok = shooter.Save("online_wallet_tutorial.png") && ok;
+    online->CloseOnlinePanels();
+    manager->Show<HomePanel>({}, UIManagerSystem::ShowType::KeepCurrent);
+    board->ShowCountdown(3 * 86400 + 5 * 3600 + 42 * 60 + 17);
+    shooter.Run(1.5);
+    ok = shooter.Save("home_online.png") && ok;
+
+    online->UserNamePanel->SetActive(true);
+    if (online->UserNoticeText) {
+        online->UserNoticeText->SetText(PlayfabGameController::kNameTaken);
+    }
+    if (online->UserNameField) {
+        online->UserNameField->SetText("Nightfox");
+    }
+    shooter.Run(0.2);
+    ok = shooter.Save("online_name.png") && ok;
+    online->CloseOnlinePanels();
+
+    online->OpenTournamentView();
+    online->HandleEnrolmentReply(nlohmann::json::parse(
+        R"({"type":"isEnrolledInTournament","success":true,"data":"Enrolled"})"));
+    board->HandleAroundPlayer(nlohmann::json::parse(
+        R"({"Leaderboard":[{"PlayFabId":"E4C1","DisplayName":"Nightfox","StatValue":2380,"Position":3}],"Version":1})"));
+    board->HandleTopPlayers(nlohmann::json::parse(R"({"Leaderboard":[
+        {"PlayFabId":"A1","DisplayName":"Shadowstep","StatValue":5120,"Position":0},
+        {"PlayFabId":"B2","DisplayName":"Quietblade","StatValue":4470,"Position":1},
+        {"PlayFabId":"9F3C2E81D0A4B7C6","StatValue":3010,"Position":2},
+        {"PlayFabId":"E4C1","DisplayName":"Nightfox","StatValue":2380,"Position":3},
+        {"PlayFabId":"C5","DisplayName":"Lantern","StatValue":1990,"Position":4},
+        {"PlayFabId":"D6","DisplayName":"Moth","StatValue":870,"Position":5}],"Version":1})"));
+    board->ShowCountdown(3 * 86400 + 5 * 3600 + 42 * 60 + 17);
+    board->StartTimer(false);
+    shooter.Run(0.3);
+    ok = shooter.Save("online_tournament.png") && ok;
+    online->HandleEnrolmentReply(
+        nlohmann::json::parse(R"({"type":"isEnrolledInTournament","success":false})"));
+    shooter.Run(0.2);
+    ok = shooter.Save("online_tournament_fee.png") && ok;
+    online->CloseOnlinePanels();
+    online->OpenLeaderboardPanel();
+    if (LeaderboardManager* top = LeaderboardManager::instance()) {
+        top->HandleTopPlayers(nlohmann::json::parse(R"({"Leaderboard":[
+            {"PlayFabId":"A1","DisplayName":"Shadowstep","StatValue":5120,"Position":0},
+            {"PlayFabId":"B2","DisplayName":"Quietblade","StatValue":4470,"Position":1},
+            {"PlayFabId":"E4C1","DisplayName":"Nightfox","StatValue":2380,"Position":2}],"Version":1})"));
+        top->HandlePlayer(nlohmann::json::parse(
+            R"({"Leaderboard":[{"PlayFabId":"E4C1","DisplayName":"Nightfox","StatValue":2380,"Position":2}]})"));
+    }
+    shooter.Run(0.2);
+    ok = shooter.Save("online_top_players.png") && ok;
+    online->CloseOnlinePanels();
+    online->ShowLoading(true,
+                        "No connection to the game server.\nYour game is safe: playing needs no "
+                        "connection.\nTrying again...");
+    online->OpenWithdrawPanel();
+    shooter.Run(0.2);
+    ok = shooter.Save("online_offline.png") && ok;
+    online->ShowLoading(false, "");
+    shooter.Run(0.1);
+    ok = shooter.Save("online_withdraw.png") && ok;
+    online->CloseOnlinePanels();
+    return ok;
+}
 
 }  // namespace
 
@@ -170,6 +259,8 @@ int CaptureScreens(const std::string& folderName, int width, int height,
     manager->ShowRatePopup();
     shooter.Run(0.3);
     ok = shooter.Save("rate_us.png") && ok;
+    manager->HideAll();
+    ok = CaptureOnline(world, shooter) && ok;
     return ok ? 0 : 1;
 }
 

@@ -353,5 +353,30 @@ TEST_F(GameControllerTest, TutorialOverlaysAdvanceOneAtATime) {
     EXPECT_EQ(level->CurrentMask(), 3) << "steps past the last overlay show nothing";
 }
 
+TEST_F(GameControllerTest, TheTokenIsAwardedForWinsOnceThreeLevelsAreBehind) {
+    struct Case {
+        int level, unlockedBefore;
+        bool awarded;
+    };
+    // The level reached before the win decides, also when an earlier level is replayed.
+    const Case cases[] = {{0, 0, false}, {2, 2, false}, {3, 3, true}, {1, 5, true}};
+    for (int i = 0; i < 6; ++i) {
+        WriteResource("Levels/" + GameController::LevelFileName(i + 1), Map(1));
+    }
+    int awards = 0;
+    GameController::awardToken = [&awards] { ++awards; };
+    for (const Case& c : cases) {
+        SaveData::SetLevelUnlocked(c.unlockedBefore);
+        awards = 0;
+        controller().SpawnLevel(c.level);
+        Eliminate();
+        StepSeconds(1.1);
+        EXPECT_EQ(awards, c.awarded ? 1 : 0) << "level " << c.level << " reached "
+                                             << c.unlockedBefore;
+        controller().Clear();
+    }
+    GameController::awardToken = nullptr;
+}
+
 }  // namespace
 }  // namespace game::testing

@@ -1,0 +1,72 @@
+#include "game/online/OnlineAction.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/settings/Settings.h"
+#include "engine/ui/Ui.h"
+#include "game/online/MyLeaderboardManager.h"
+#include "game/online/PlayfabGameController.h"
+
+namespace game {
+
+void OnlineAction::Start() {
+    if (auto* button = gameObject().GetComponent<engine::Button>()) {
+        button->onClick.AddListener([ref = engine::Ref<OnlineAction>(this)] {
+            if (ref) {
+                ref->Run();
+            }
+        });
+    }
+}
+
+void OnlineAction::Run() {
+    PlayfabGameController* c = PlayfabGameController::Instance();
+    const auto colon = action.find(':');
+    const std::string verb = action.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? std::string() : action.substr(colon + 1);
+    if (verb == "close") {
+        if (target) {
+            target->SetActive(false);
+        }
+    } else if (verb == "closeOnline") {
+        if (c != nullptr) {
+            c->CloseOnlinePanels();
+        }
+    } else if (verb == "SetName") {
+        if (c != nullptr) {
+            c->SetName();
+        }
+    } else if (verb == "ShowTournament") {
+        if (c != nullptr) {
+            c->ShowTournament(arg);
+        }
+    } else if (verb == "EnrollTournament") {
+        if (MyLeaderboardManager* board = MyLeaderboardManager::instance()) {
+            board->EnrollTournament();
+        }
+    } else if (verb == "notice") {
+        if (c != nullptr) {
+            if (c->ErrorMsg) {
+                c->ErrorMsg->SetText(arg);
+            }
+            if (c->NoticeMsg) {
+                c->NoticeMsg->SetActive(true);
+            }
+        }
+    } else if (verb == "link") {
+        const std::string url = engine::Settings::Current().GetString(arg);
+        if (!url.empty()) {
+            engine::Platform::OpenUrl(url);
+        }
+    } else {
+        engine::log::Warning("[Menu] unknown online button action \"" + action + "\"");
+    }
+}
+
+VANTREL_REGISTER_COMPONENT(OnlineAction, [](engine::TypeBuilder<OnlineAction>& t) {
+    t.Field("action", &OnlineAction::action);
+    t.Field("target", &OnlineAction::target);
+});
+
+}  // namespace game

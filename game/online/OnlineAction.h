@@ -1,0 +1,27 @@
+#pragma once
+// What a button of the online panels does, authored as text on the button:
+//   "close"                     hides `target`
+//   "closeOnline"               hides every online panel
+//   "SetName"                   sends the name typed in the name panel
+//   "ShowTournament:<name>"     "daily", "weekly" or "monthly"
+//   "EnrollTournament"          pays the tournament's entry fee
+//   "notice:<text>"             shows the online notice with that text
+//   "link:<setting path>"       opens the address held by that setting in the browser
+// Unknown actions do nothing but log once.
+
+#include <string>
+
+#include "engine/core/Core.h"
+
+namespace game {
+
+class OnlineAction : public engine::Component {
+  public:
+    std::string action;
+    engine::Ref<engine::GameObject> target;
+
+    void Run();
+    void Start() override;
+};
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+// The backend emulator as a child process on a free loopback port with a fresh database, for
+// tests that talk to the real backend. Started once per test program.
+
+#include <string>
+
+namespace game::testing {
+
+class Emulator {
+  public:
+    // Starts the emulator (node backend/emulator/server.js --port 0 --test-hooks); empty url()
+    // and a message in error() when it cannot start.
+    static Emulator& Shared();
+    ~Emulator();
+
+    const std::string& url() const { return baseUrl; }
+    const std::string& error() const { return failure; }
+
+    // Moves the emulator's clock to an ISO 8601 UTC time ("2027-03-01T10:00:00Z").
+    bool SetClock(const std::string& iso);
+
+  private:
+    Emulator();
+    std::string baseUrl;
+    std::string failure;
+    std::string dir;
+    int pid = -1;
+};
+
+}  // namespace game::testing

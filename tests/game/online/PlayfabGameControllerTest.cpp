@@ -1,0 +1,206 @@
+#include "game/online/PlayfabGameController.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/prefs/Prefs.h"
+#include "engine/ui/Ui.h"
+#include "game/online/LeaderboardManager.h"
+#include "game/online/MyLeaderboardManager.h"
+#include "tests/game/online/OnlineFixture.h"
+
+namespace game {
+namespace {
+
+using nlohmann::json;
+
+class PlayfabGameControllerTest : public testing::OnlineFixture {
+  protected:
+    void SetUp() override {
+        if (!EmulatorRunning()) {
+            GTEST_FAIL() << testing::Emulator::Shared().error();
+        }
+        UseBackend();
+    }
+    static std::string Id(const std::string& name) {
+        return name + "-" + std::to_string(::getpid());
+    }
+    // Enough Kovra for a tournament: the backend grants one per call.
+    void GrantKovra(int amount) {
+        const float goal = controller->TotalKovra + static_cast<float>(amount);
+        for (int i = 0; i < amount; ++i) {
+            controller->AddKovra(1, "one kovra added", false);
+            Settle();
+        }
+        ASSERT_TRUE(Pump([&] { return controller->TotalKovra >= goal; }));
+    }
+    engine::GameObject* Child(const engine::Ref<engine::GameObject>& parent, int i) {
+        return &parent->transform().GetChild(i)->gameObject();
+    }
+};
+
+TEST_F(PlayfabGameControllerTest, SignInShowsTheBackendBalancesAndKeepsTheTicketOutOfTheReply) {
+    json seen;
+    engine::GameObject* prefab = nullptr;
+    (void)prefab;
+    auto& c = CreateController(Id("balances"), false);
+    c.onLoginSuccess.AddListener([&seen](const json& reply) { seen = reply; });
+    ASSERT_TRUE(Pump([&] { return c.IsSignedIn(); }));
+    Settle();
+    EXPECT_FALSE(seen.contains("SessionTicket")) << "the ticket stays inside the client";
+    EXPECT_TRUE(seen.contains("PlayFabId"));
+    EXPECT_EQ(c.Totalsats, 0);
+    EXPECT_FLOAT_EQ(c.TotalKovra, 0);
+    EXPECT_FALSE(c.IsLoading()) << "the loading overlay goes once signed in";
+
+    c.AddPoint(40);
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 40; })) << c.Totalsats;
+    c.AddPoint(500);  // above what a client may add in one call: refused, nothing moves
+    Settle();
+    EXPECT_EQ(c.Totalsats, 40);
+    c.SubtractPoint(15);
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 25; })) << c.Totalsats;
+
+    // The token of a won level.
+    c.AddKovra(1, "one kovra added", false);
+    ASSERT_TRUE(Pump([&] { return c.TotalKovra == 1.0f; }));
+    EXPECT_FLOAT_EQ(engine::Prefs::GetFloat(PlayfabGameController::kKovraKey, 0), 1.0f);
+}
+
+TEST_F(PlayfabGameControllerTest, ANewAccountIsAskedForANameAndBadNamesAreRefused) {
+    auto& c = CreateController(Id("name-a"));
+    ASSERT_TRUE(c.UserNamePanel);
+    EXPECT_TRUE(c.UserNamePanel->activeSelf()) << "an account without a name gets the panel";
+    const std::string taken = "Taken" + std::to_string(::getpid() % 100000);
+    for (const std::string& bad : {std::string(""), std::string("ab"), std::string(30, 'x')}) {
+        c.UserNoticeText->SetText("");
+        c.SetPlayerDisplayName(bad);
+        Settle();
+        EXPECT_EQ(c.UserNoticeText->text, PlayfabGameController::kNameTaken) << "\"" << bad << "\"";
+        EXPECT_TRUE(c.UserNamePanel->activeSelf());
+    }
+    c.UserNameField->SetText(taken);
+    c.SetName();
+    ASSERT_TRUE(Pump([&] { return !c.UserNamePanel->activeSelf(); }));
+    EXPECT_TRUE(c.ReferralPanel->activeSelf()) << "the referral entry follows the name";
+    EXPECT_EQ(engine::Prefs::GetString(PlayfabGameController::kDisplayNameKey), taken);
+
+    // A second player cannot take the same name.
+    engine::Destroy(&c.gameObject());
+    Step(2);
+    auto& other = CreateController(Id("name-b"));
+    other.SetPlayerDisplayName(taken);
+    Settle();
+    EXPECT_EQ(other.UserNoticeText->text, PlayfabGameController::kNameTaken);
+}
+
+TEST_F(PlayfabGameControllerTest, WithoutABackendTheGameStaysUsableAndSignInIsRetried) {
+    UseBackend("http://127.0.0.1:9");  // nothing listens there
+    auto& c = CreateController(Id("offline"), false);
+    Settle();
+    EXPECT_FALSE(c.IsSignedIn());
+    EXPECT_TRUE(c.IsLoading());
+    EXPECT_EQ(c.Totalsats, 0);
+    c.CloseOnlinePanels();
+    Step(2);
+    EXPECT_FALSE(c.loding_canva->activeSelf()) << "no online panel open: nothing is covered";
+    c.OpenSharePanel();
+    Step(2);
+    EXPECT_TRUE(c.loding_canva->activeSelf()) << "an online panel is covered while offline";
+
+    // The backend comes back: the next try signs in.
+    UseBackend();
+    ASSERT_TRUE(Pump([&] { return c.IsSignedIn(); }, 60 * 15)) << "signed in on a later try";
+    Settle();
+    EXPECT_FALSE(c.loding_canva->activeSelf());
+}
+
+TEST_F(PlayfabGameControllerTest, TheDayCheckClearsTheWithdrawnCountOnlyOnANewDay) {
+    ASSERT_TRUE(testing::Emulator::Shared().SetClock("2027-03-01T10:00:00Z"));
+    auto& c = CreateController(Id("day"));
+    c.satsRedeemed = 7;
+    c.CheckHasDayPassed();
+    Settle();
+    EXPECT_EQ(c.satsRedeemed, 7) << "the same day";
+    ASSERT_TRUE(testing::Emulator::Shared().SetClock("2027-03-02T00:00:05Z"));
+    c.CheckHasDayPassed();
+    Settle();
+    EXPECT_EQ(c.satsRedeemed, 0) << "a new day began";
+}
+
+TEST_F(PlayfabGameControllerTest, TheTournamentFeeIsChargedOncePerPeriodAndOpensTheBoard) {
+    ASSERT_TRUE(testing::Emulator::Shared().SetClock("2027-04-07T12:00:00Z"));
+    auto& c = CreateController(Id("tourney"));
+    MyLeaderboardManager* board = MyLeaderboardManager::instance();
+    ASSERT_NE(board, nullptr);
+    c.OpenTournamentView();
+    c.ShowTournament("weekly");
+    Settle();
+    EXPECT_FALSE(Child(c.go_leaderboard, 0)->activeSelf()) << "not enrolled: no board";
+    EXPECT_TRUE(Child(c.go_leaderboard, 1)->activeSelf()) << "no Kovra: the low-balance view";
+    EXPECT_EQ(c.lowBalance(), "10 Kovra \nneeds to participate");
+
+    GrantKovra(15);
+    c.ShowTournament("daily");
+    Settle();
+    EXPECT_EQ(c.tournamentType, TournamentType::WEEKLY) << "the reply always selects the weekly";
+    EXPECT_TRUE(Child(c.go_leaderboard, 2)->activeSelf()) << "enough Kovra: the fee offer";
+    EXPECT_EQ(c.entryFee(), "Pay 10 Kovra");
+    board->EnrollTournament();
+    Settle();
+    ASSERT_TRUE(Pump([&] { return c.TotalKovra == 5.0f; })) << c.TotalKovra;
+    EXPECT_TRUE(Child(c.go_leaderboard, 0)->activeSelf()) << "the paid board opens";
+    EXPECT_EQ(c.winningPrize(), "17000 SATS");
+    board->EnrollTournament();  // a second payment in the same week is refused
+    Settle();
+    EXPECT_FLOAT_EQ(c.TotalKovra, 5.0f);
+    EXPECT_EQ(board->URankTxt->text.back(), '.') << "the player's own rank";
+    EXPECT_GE(board->leaderboardContainer->childCount(), 1);
+}
+
+TEST_F(PlayfabGameControllerTest, BoardsListTheTopPlayersAndTheOwnRank) {
+    ASSERT_TRUE(testing::Emulator::Shared().SetClock("2027-05-12T12:00:00Z"));
+    // Three players post scores through the server's high-score function.
+    const int scores[] = {300, 900, 600};
+    for (int i = 0; i < 3; ++i) {
+        auto& c = CreateController(Id("board") + std::to_string(i));
+        c.SetPlayerDisplayName("Board" + std::to_string(i) + "x" +
+                               std::to_string(::getpid() % 10000));
+        c.CheckHighScore(scores[i]);
+        Settle();
+        if (i < 2) {
+            engine::Destroy(&c.gameObject());
+            Step(2);
+        }
+    }
+    // The main-menu list: a small one built here.
+    engine::GameObject* list = world().CreateObject("TopList");
+    auto* top = list->AddComponent<LeaderboardManager>();
+    std::vector<engine::Text*> made;
+    auto text = [&](const char* name) {
+        auto* t = world().CreateObject(name)->AddComponent<engine::Text>();
+        t->SetText("old");
+        made.push_back(t);
+        return engine::Ref<engine::Text>(t);
+    };
+    for (int i = 0; i < 10; ++i) {
+        top->RankTxt.push_back(text("Rank"));
+        top->NameTxt.push_back(text("Name"));
+        top->ScoreTxt.push_back(text("Score"));
+    }
+    top->WinnerTxt = text("Winner");
+    top->URankTxt = text("URank");
+    top->UScoreTxt = text("UScore");
+    top->UNameTxt = text("UName");
+    top->GetTopPlayers();
+    Settle();
+    EXPECT_EQ(top->RankTxt[0]->text, "1.");
+    EXPECT_EQ(top->ScoreTxt[0]->text, "900");
+    EXPECT_EQ(top->WinnerTxt->text, top->NameTxt[0]->text);
+    EXPECT_EQ(top->ScoreTxt[1]->text, "600");
+    EXPECT_EQ(top->UScoreTxt->text, "600") << "the signed-in player";
+    EXPECT_EQ(top->URankTxt->text, "2.");
+    EXPECT_EQ(top->RankTxt[9]->text, "old") << "rows past the board keep their text";
+}
+
+}  // namespace
+}  // namespace game
