@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <vector>
 
@@ -139,7 +140,10 @@ Emulator::Emulator() {
     }
     ::close(out[0]);
     if (baseUrl.empty()) {
-        failure = "the emulator did not start: " + text;
+        std::ifstream log(dir + "/stderr.log");
+        const std::string errors((std::istreambuf_iterator<char>(log)),
+                                 std::istreambuf_iterator<char>());
+        failure = "the emulator did not start: " + text + errors;
     }
 }
 

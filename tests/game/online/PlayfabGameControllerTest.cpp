@@ -75,7 +75,7 @@ TEST_F(PlayfabGameControllerTest, ANewAccountIsAskedForANameAndBadNamesAreRefuse
         c.UserNoticeText->SetText("");
         c.SetPlayerDisplayName(bad);
         Settle();
-        EXPECT_EQ(c.UserNoticeText->text, PlayfabGameController::kNameTaken) << "\"" << bad << "\"";
+        EXPECT_EQ(c.UserNoticeText->text, "*Name is already exist.") << "\"" << bad << "\"";
         EXPECT_TRUE(c.UserNamePanel->activeSelf());
     }
     c.UserNameField->SetText(taken);
@@ -90,7 +90,7 @@ TEST_F(PlayfabGameControllerTest, ANewAccountIsAskedForANameAndBadNamesAreRefuse
     auto& other = CreateController(Id("name-b"));
     other.SetPlayerDisplayName(taken);
     Settle();
-    EXPECT_EQ(other.UserNoticeText->text, PlayfabGameController::kNameTaken);
+    EXPECT_EQ(other.UserNoticeText->text, "*Name is already exist.");
 }
 
 TEST_F(PlayfabGameControllerTest, WithoutABackendTheGameStaysUsableAndSignInIsRetried) {
