@@ -301,9 +301,19 @@ handlers.withdraw = function (args, context) {
   // Reserve first, so that withdrawals running at the same time cannot both spend the same
   // balance or the same part of the day's limit; give the reservation back if not paid.
   var pt = subtractCurrency('PT', amount);
-  var sr = addCurrency('SR', amount);
-  zbdDaily.sats += amount;
-  writeZbdDaily(state.zbd.id, zbdDaily);
+  var sr;
+  var reserved = 1;
+  try {
+    sr = addCurrency('SR', amount);
+    reserved = 2;
+    zbdDaily.sats += amount;
+    writeZbdDaily(state.zbd.id, zbdDaily);
+  } catch (e) {
+    // Nothing is paid yet: give back what was reserved before the failure.
+    addCurrency('PT', amount);
+    if (reserved === 2) subtractCurrency('SR', amount);
+    throw e;
+  }
   var refuse = null;
   if (pt < 0) refuse = 'NOT ENOUGH BALANCE!';
   else if (sr > s.dailyWithdrawLimit) refuse = 'You can withdraw ' + s.dailyWithdrawLimit + ' sats in a day. Come back tomorrow.';
@@ -343,9 +353,11 @@ handlers.addKovra = function (args, context) {
   var state = readState();
   var added = dailyAdded(state, Date.now(), 'kovra');
   if (added + score > s.dailyKovraCap) return reply('addKovra', false, 'Daily Kovra limit reached');
+  // Granted first: a count that fails to be written afterwards never costs the player a Kovra.
+  var balance = addCurrency('KV', score);
   state.added.kovra = added + score;
   writeState(state);
-  return reply('addKovra', true, addCurrency('KV', score));
+  return reply('addKovra', true, balance);
 };
 
 function tournamentOf(s, args) {
@@ -376,13 +388,26 @@ handlers.subtractKovraForTournament = function (args, context) {
   if (state.enrolments[t.name] === period) return reply(type, false, 'Already enrolled in this tournament');
   var b = balances();
   if (b.KV < t.fee) return reply(type, false, t.fee + ' Kovra needs to participate');
-  var left = subtractCurrency('KV', t.fee);
-  if (left < 0) {
-    addCurrency('KV', t.fee);
-    return reply(type, false, t.fee + ' Kovra needs to participate');
-  }
+  // The enrolment is written before the fee is taken: a call that fails between the two
+  // leaves an entry without a fee, never a fee without an entry (which a retry would charge
+  // again). A refused charge takes the enrolment back.
+  var previous = state.enrolments[t.name];
   state.enrolments[t.name] = period;
   writeState(state);
+  var left;
+  try {
+    left = subtractCurrency('KV', t.fee);
+  } catch (e) {
+    state.enrolments[t.name] = previous;
+    writeState(state);
+    throw e;
+  }
+  if (left < 0) {
+    addCurrency('KV', t.fee);
+    state.enrolments[t.name] = previous;
+    writeState(state);
+    return reply(type, false, t.fee + ' Kovra needs to participate');
+  }
   server.UpdatePlayerStatistics({ PlayFabId: currentPlayerId, Statistics: [{ StatisticName: t.name, Value: 0 }] });
   return reply(type, true, left);
 };
@@ -474,23 +499,40 @@ handlers.RedeemReferral = function (args, context) {
   var state = readState();
   var inventory = server.GetUserInventory({ PlayFabId: currentPlayerId }).Inventory || [];
   var hasBadge = inventory.some(function (item) { return item.ItemId === s.badgeItemId; });
-  if (state.referredBy || hasBadge) return refuse('You have already redeemed a referral code.');
-  try {
-    server.GetUserAccountInfo({ PlayFabId: code });
-  } catch (e) {
-    // An unknown player id is reported as either of these, depending on the call.
-    var error = e && e.apiErrorInfo && e.apiErrorInfo.apiError && e.apiErrorInfo.apiError.error;
-    if (error === 'AccountNotFound' || error === 'InvalidParams') {
-      return refuse('This referral code does not exist.');
+  // A redemption runs in steps, each written once it is done: the claim of the code, the
+  // badge, the reward. A call that failed midway is finished by the next call with the same
+  // code; a finished one, or one begun with another code, is refused.
+  var claim = state.referral;
+  // Accounts claimed before the steps were kept: referred without the badge means unfinished.
+  if (!claim && state.referredBy && !hasBadge) claim = { code: state.referredBy, rewarded: false };
+  if (!claim && (state.referredBy || hasBadge)) return refuse('You have already redeemed a referral code.');
+  if (claim && (claim.rewarded || claim.code !== code)) return refuse('You have already redeemed a referral code.');
+  if (!claim) {
+    try {
+      server.GetUserAccountInfo({ PlayFabId: code });
+    } catch (e) {
+      // An unknown player id is reported as either of these, depending on the call.
+      var error = e && e.apiErrorInfo && e.apiErrorInfo.apiError && e.apiErrorInfo.apiError.error;
+      if (error === 'AccountNotFound' || error === 'InvalidParams') {
+        return refuse('This referral code does not exist.');
+      }
+      throw e;
     }
-    throw e;
+    claim = { code: code, rewarded: false };
+    state.referral = claim;
+    state.referredBy = code;
+    writeState(state);
   }
-  state.referredBy = code;
-  writeState(state);
-  var granted = server.GrantItemsToUser({ PlayFabId: currentPlayerId, ItemIds: [s.badgeItemId], Annotation: 'Referred by ' + code });
+  var granted = [];
+  if (!hasBadge) {
+    granted = server.GrantItemsToUser({ PlayFabId: currentPlayerId, ItemIds: [s.badgeItemId], Annotation: 'Referred by ' + code }).ItemGrantResults || [];
+  }
   if (s.referralReward > 0) addCurrency('PT', s.referralReward);
+  claim.rewarded = true;
+  state.referral = claim;
+  writeState(state);
   var r = reply('RedeemReferral', true, 'Referral code redeemed! You earned ' + s.referralReward + ' sats.');
-  r.MyArray = (granted.ItemGrantResults || []).map(function (item) {
+  r.MyArray = granted.map(function (item) {
     return { ItemId: item.ItemId, ItemInstanceId: item.ItemInstanceId, ItemClass: item.ItemClass, DisplayName: item.DisplayName };
   });
   r.errorDetails = '';

@@ -10,6 +10,7 @@ const kErrorCodes = {
   NameNotAvailable: 1058,
   InvalidRequest: 1071,
   NotAuthenticated: 1074,
+  APINotEnabledForGameClientAccess: 1082,
   JavascriptException: 1099,
   InvalidSessionTicket: 1100,
   CloudScriptNotFound: 1136,

@@ -2,8 +2,9 @@
 // The HTTP front of the emulator: one server on 127.0.0.1 that hands requests to the worker
 // thread holding the store, which answers them one at a time in order. A request that runs
 // past the CloudScript time limit is answered with PlayFab's time-limit error and its
-// worker is stopped, which rolls its transaction back; a fresh worker takes over and gets
-// the requests that were queued behind it, none of which had started.
+// worker is stopped, which rolls back the server call it was inside (the calls it had
+// finished stay, as on a real title); a fresh worker takes over and gets the requests that
+// were queued behind it, none of which had started.
 
 const http = require('node:http');
 const path = require('node:path');

@@ -6,8 +6,6 @@
 const { ApiError, invalidParams } = require('./errors');
 const model = require('./model');
 
-const kRollback = Symbol('rollback');
-
 function ok(data) {
   return { status: 200, json: { code: 200, status: 'OK', data } };
 }
@@ -140,7 +138,12 @@ function createClientApi({ store, title, runner }) {
       return { DisplayName: body.DisplayName };
     },
 
+    // Off unless the title allows it, as on a real title: the boards are then written only by
+    // the cloud functions, which check what they post.
     UpdatePlayerStatistics(body, playerId) {
+      if (title.allowClientToPostPlayerStatistics !== true) {
+        throw new ApiError(400, 'APINotEnabledForGameClientAccess', 'The title does not allow clients to post player statistics');
+      }
       model.updateStatistics(store, playerId, body.Statistics);
       return {};
     },
@@ -205,17 +208,9 @@ function createClientApi({ store, title, runner }) {
         throw new ApiError(400, 'CloudScriptFunctionArgumentSizeExceeded', 'The function argument is too large');
       }
       optionalBool(body, 'GeneratePlayStreamEvent');
-      // One execution is one transaction: a failed run leaves no half-done change behind.
-      let result;
-      try {
-        store.transaction(() => {
-          result = runner.execute(playerId, name, argsText);
-          if (result.Error) throw kRollback;
-        });
-      } catch (err) {
-        if (err !== kRollback) throw err;
-      }
-      return result;
+      // As on a real title, an execution is not one transaction: each server call commits on
+      // its own, and what a failed run wrote before it failed stays written.
+      return runner.execute(playerId, name, argsText);
     },
   };
 

@@ -149,6 +149,9 @@ function createServerApi({ store, title, configuredInternalData }) {
     return { EventId: crypto.randomBytes(8).toString('hex') };
   };
 
+  // Each call is all or nothing on its own, as a real title's server calls are; a run of
+  // calls in one execution is not.
+  for (const [name, call] of Object.entries(api)) api[name] = (r) => store.transaction(() => call(r));
   return api;
 }
 

@@ -171,6 +171,20 @@ describe('cloud functions', () => {
     assert.equal((await p.currencies()).PT, 50, 'a second referral grants nothing');
   });
 
+  it('boards are written by the cloud functions only: a client may not post statistics', async () => {
+    const p = await Player.signIn(emu);
+    const r = await p.client('UpdatePlayerStatistics', { Statistics: [{ StatisticName: 'Monthly', Value: 2000000000 }] });
+    assert.equal(r.status, 400);
+    assert.equal(r.json.error, 'APINotEnabledForGameClientAccess');
+    assert.equal(r.json.errorCode, 1082);
+    assert.deepEqual((await p.client('GetPlayerStatistics', {})).json.data.Statistics, [], 'nothing was written');
+    assert.equal((await p.call('UpdateHighScore', { amount: 420 })).success, true);
+    const board = (await p.client('GetLeaderboardAroundPlayer', { StatisticName: 'PlayerScore', MaxResultsCount: 1 })).json.data;
+    assert.deepEqual(board.Leaderboard.map((e) => [e.PlayFabId, e.StatValue]), [[p.id, 420]]);
+    const monthly = (await p.client('GetLeaderboardAroundPlayer', { StatisticName: 'Monthly', MaxResultsCount: 1 })).json.data;
+    assert.equal(monthly.Leaderboard[0].StatValue, 0, 'a player not enrolled stays off the monthly board');
+  });
+
   it('parameters of the wrong shape are refused, not raised', async () => {
     const p = await Player.signIn(emu);
     for (const parameter of [null, [], 'text', 7, { amount: { $gt: 0 } }]) {
@@ -179,6 +193,42 @@ describe('cloud functions', () => {
         assert.equal(data.Error, undefined, `${name}(${JSON.stringify(parameter)}) raised ${JSON.stringify(data.Error)}`);
         assert.equal(data.FunctionResult.success, false);
       }
+    }
+  });
+});
+
+// A redemption that fails midway is finished by the next call, and pays once.
+describe('referral redemption that fails midway', () => {
+  it('is finished by the next call with the same code and pays its reward once', async () => {
+    const first = await startEmulator({ titleSettings: { ...kCaps, internalData: { ...kCaps.internalData, referralBadgeItemId: 'noSuchItem' } } });
+    let friendId;
+    let customId;
+    try {
+      const friend = await Player.signIn(first);
+      friendId = friend.id;
+      customId = require('node:crypto').randomUUID();
+      const p = await Player.signIn(first, customId);
+      const failed = await p.execute('RedeemReferral', { referralCode: friendId });
+      assert.ok(failed.Error, 'the badge grant fails on this title');
+      assert.equal((await p.currencies()).PT, 0, 'no reward without the badge');
+    } finally {
+      await first.stop();
+    }
+    const second = await startEmulator({ dir: first.dir, dbPath: first.dbPath, titleSettings: kCaps });
+    try {
+      const p = await Player.signIn(second, customId);
+      const other = await Player.signIn(second);
+      const wrongCode = await p.call('RedeemReferral', { referralCode: other.id });
+      assert.equal(wrongCode.success, false, 'the unfinished redemption keeps its code');
+      const done = await p.call('RedeemReferral', { referralCode: friendId });
+      assert.equal(done.success, true, JSON.stringify(done));
+      assert.equal((await p.currencies()).PT, 50);
+      const inv = (await p.client('GetUserInventory')).json.data.Inventory;
+      assert.deepEqual(inv.map((i) => i.ItemId), ['referralBadge']);
+      assert.equal((await p.call('RedeemReferral', { referralCode: friendId })).success, false);
+      assert.equal((await p.currencies()).PT, 50, 'paid once');
+    } finally {
+      await second.stop();
     }
   });
 });

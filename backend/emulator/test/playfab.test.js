@@ -23,7 +23,8 @@ describe('PlayFab Client API', () => {
   let emu;
   let login;
   before(async () => {
-    emu = await startEmulator({ titleSettings: { sessionTicketLifetimeSeconds: 86400 } });
+    // This title lets clients post statistics, so that the boards can be filled directly.
+    emu = await startEmulator({ titleSettings: { sessionTicketLifetimeSeconds: 86400, allowClientToPostPlayerStatistics: true } });
     login = (body) => post(`${emu.url}/Client/LoginWithCustomID`, body);
   });
   after(() => emu.stop());

@@ -1,6 +1,7 @@
 'use strict';
-// How ExecuteCloudScript reports handlers that fail: in the reply's Error, with the
-// execution rolled back, and never with the emulator's own stack.
+// How ExecuteCloudScript reports handlers that fail: in the reply's Error, keeping the server
+// calls that finished before the failure (as a real title does), and never with the
+// emulator's own stack.
 
 const { describe, it, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -52,11 +53,11 @@ describe('CloudScript runner', () => {
     assert.deepEqual(data.Logs, [{ Level: 'Info', Message: 'about to fail' }]);
   });
 
-  it('rolls back what a failed execution wrote', async () => {
+  it('keeps what a failed execution wrote before it failed, as a real title does', async () => {
     const before = (await p.currencies()).PT;
     assert.equal((await p.execute('writeThenThrow')).Error.Error, 'JavascriptException');
-    assert.equal((await p.currencies()).PT, before);
-    assert.equal(await p.call('add', { amount: 3 }), before + 3);
+    assert.equal((await p.currencies()).PT, before + 5, 'the finished server call stays');
+    assert.equal(await p.call('add', { amount: 3 }), before + 8);
   });
 
   it('passes the parameters, the player and the emulator clock; nothing returned gives no result', async () => {
