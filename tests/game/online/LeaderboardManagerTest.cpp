@@ -48,9 +48,11 @@ TEST_F(LeaderboardManagerTest, TheListFillsItsRowsAndTheWinnerAndKeepsTheRest) {
 
 TEST_F(LeaderboardManagerTest, OnlyAScoreAboveZeroGetsTheOwnRank) {
     LeaderboardManager& top = Make();
-    top.HandlePlayer(json::parse(R"({"Leaderboard":[{"PlayFabId":"ME","DisplayName":"Me","StatValue":0,"Position":0}]})"));
+    top.HandlePlayer(json::parse(
+        R"({"Leaderboard":[{"PlayFabId":"ME","DisplayName":"Me","StatValue":0,"Position":0}]})"));
     EXPECT_EQ(top.URankTxt->text, "old") << "a player without a score is not first";
-    top.HandlePlayer(json::parse(R"({"Leaderboard":[{"PlayFabId":"ME","DisplayName":"Me","StatValue":7,"Position":11}]})"));
+    top.HandlePlayer(json::parse(
+        R"({"Leaderboard":[{"PlayFabId":"ME","DisplayName":"Me","StatValue":7,"Position":11}]})"));
     EXPECT_EQ(top.URankTxt->text, "12.");
     EXPECT_EQ(top.UNameTxt->text, "Me");
     EXPECT_EQ(top.UScoreTxt->text, "7");

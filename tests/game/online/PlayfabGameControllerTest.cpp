@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Resources.h"
+#include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/ui/Ui.h"
 #include "game/online/LeaderboardManager.h"
 #include "game/online/MyLeaderboardManager.h"
+#include "game/online/PlayfabManager.h"
 #include "tests/game/online/OnlineFixture.h"
 
 namespace game {
@@ -40,8 +43,7 @@ class PlayfabGameControllerTest : public testing::OnlineFixture {
 
 TEST_F(PlayfabGameControllerTest, SignInShowsTheBackendBalancesAndKeepsTheTicketOutOfTheReply) {
     json seen;
-    engine::GameObject* prefab = nullptr;
-    (void)prefab;
+    engine::LogCapture logs;
     auto& c = CreateController(Id("balances"), false);
     c.onLoginSuccess.AddListener([&seen](const json& reply) { seen = reply; });
     ASSERT_TRUE(Pump([&] { return c.IsSignedIn(); }));
@@ -64,6 +66,33 @@ TEST_F(PlayfabGameControllerTest, SignInShowsTheBackendBalancesAndKeepsTheTicket
     c.AddKovra(1, "one kovra added", false);
     ASSERT_TRUE(Pump([&] { return c.TotalKovra == 1.0f; }));
     EXPECT_FLOAT_EQ(engine::Prefs::GetFloat(PlayfabGameController::kKovraKey, 0), 1.0f);
+    for (const auto& line : logs.Lines()) {
+        EXPECT_EQ(line.text.find("SessionTicket"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("X-Authorization"), std::string::npos) << line.text;
+    }
+}
+
+TEST_F(PlayfabGameControllerTest, CoinsAddTheDifferenceToTheirPointValue) {
+    auto& c = CreateController(Id("coins"));
+    c.AddPoint(30);
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 30; }));
+    // Without a rate the difference is the balance itself.
+    c.PerUnit = 0;
+    c.AddCoinsToGame(7);
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 60; })) << c.Totalsats;
+    EXPECT_EQ(engine::Prefs::GetInt("TotalCoins", 0), 7);
+    c.PerUnit = 10;
+    c.AddCoinsToGame(3);  // 10 coins are 1 point: |60 - 1| is added
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 119; })) << c.Totalsats;
+}
+
+TEST_F(PlayfabGameControllerTest, TheMinimalManagerOnlySignsIn) {
+    engine::GameObject* object = world().CreateObject("PlayfabManager");
+    object->SetActive(false);
+    auto* manager = object->AddComponent<PlayfabManager>();
+    manager->customId = Id("minimal");
+    object->SetActive(true);
+    EXPECT_TRUE(Pump([&] { return manager->IsSignedIn(); }));
 }
 
 TEST_F(PlayfabGameControllerTest, ANewAccountIsAskedForANameAndBadNamesAreRefused) {
@@ -200,6 +229,105 @@ TEST_F(PlayfabGameControllerTest, BoardsListTheTopPlayersAndTheOwnRank) {
     EXPECT_EQ(top->UScoreTxt->text, "600") << "the signed-in player";
     EXPECT_EQ(top->URankTxt->text, "2.");
     EXPECT_EQ(top->RankTxt[9]->text, "old") << "rows past the board keep their text";
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// Start-up steps that need no backend.
+class PlayfabGameControllerStartTest : public testing::OnlineFixture {
+  protected:
+    void SetUp() override { UseBackend("http://127.0.0.1:9"); }
+};
+
+TEST_F(PlayfabGameControllerStartTest,
+       TheWalletTutorialOpensOnTheFirstTwoStartsAndDuplicatesCount) {
+    struct Start {
+        bool duplicate;
+        bool tutorialShown;
+        int counted;
+    };
+    // A duplicate (the menu scene loaded again) counts its start and then goes.
+    const Start starts[] = {{false, true, 1}, {true, true, 2}, {false, false, 3}};
+    PlayfabGameController* first = nullptr;
+    for (const Start& s : starts) {
+        if (!s.duplicate && first != nullptr) {
+            engine::Destroy(&first->gameObject());
+            Step(2);
+            first = nullptr;
+        }
+        // The start-up steps run as the object is created.
+        engine::GameObject* object =
+            engine::Instantiate(*engine::Resources::Load("Prefabs/Online/PlayfabGameController"));
+        auto* c = object->GetComponent<PlayfabGameController>();
+        EXPECT_EQ(c->TutorialPanel->activeSelf(), s.tutorialShown) << "start " << s.counted;
+        EXPECT_EQ(engine::Prefs::GetInt("kovraWalletTutorial", 0), std::min(s.counted, 2));
+        Step(2);
+        if (s.duplicate) {
+            EXPECT_EQ(PlayfabGameController::Instance(), first) << "the first one stays";
+        } else {
+            first = PlayfabGameController::Instance();
+            EXPECT_NE(first, nullptr);
+        }
+    }
+}
+
+TEST_F(PlayfabGameControllerStartTest, TheEarnSatsPanelOpensOncePerProcess) {
+    auto& c = CreateController("earn", false);
+    EXPECT_TRUE(c.EarnSatPanel->activeSelf());
+    EXPECT_TRUE(PlayfabGameController::EarnSatBool);
+    engine::Destroy(&c.gameObject());
+    Step(2);
+    auto& again = CreateController("earn", false);
+    EXPECT_FALSE(again.EarnSatPanel->activeSelf());
+}
+
+TEST_F(PlayfabGameControllerStartTest, OnlyAnAbsentDisplayNameOpensTheNamePanel) {
+    auto& c = CreateController("names", false);
+    struct Case {
+        const char* reply;
+        bool panel;
+    };
+    const Case cases[] = {
+        {R"({"AccountInfo":{"TitleInfo":{"DisplayName":""}}})", false},
+        {R"({"AccountInfo":{"TitleInfo":{"DisplayName":"Ann"}}})", false},
+        {R"({"AccountInfo":{"TitleInfo":{}}})", true},
+        {R"({"AccountInfo":{"TitleInfo":{"DisplayName":null}}})", true},
+        {R"({"AccountInfo":{}})", true},
+    };
+    for (const Case& k : cases) {
+        c.UserNamePanel->SetActive(false);
+        c.HandleAccountInfoReply(json::parse(k.reply));
+        EXPECT_EQ(c.UserNamePanel->activeSelf(), k.panel) << k.reply;
+    }
+    EXPECT_EQ(engine::Prefs::GetString("DisplayName"), "Ann") << "the name is kept for the header";
+}
+
+TEST_F(PlayfabGameControllerStartTest, TheLoadingOverlayCoversOnlyOpenOnlinePanels) {
+    auto& c = CreateController("overlay", false);
+    Settle();
+    ASSERT_TRUE(c.IsLoading()) << "no backend";
+    c.CloseOnlinePanels();
+    Step();
+    EXPECT_FALSE(c.loding_canva->activeSelf()) << "the home screen stays free";
+    for (auto open :
+         {&PlayfabGameController::OpenWithdrawPanel, &PlayfabGameController::OpenSharePanel,
+          &PlayfabGameController::OpenLuckyWheelPanel, &PlayfabGameController::OpenLeaderboardPanel,
+          &PlayfabGameController::OpenTournamentView}) {
+        (c.*open)();
+        Step();
+        EXPECT_TRUE(c.loding_canva->activeSelf());
+        c.CloseOnlinePanels();
+        Step();
+        EXPECT_FALSE(c.loding_canva->activeSelf());
+    }
+    c.OpenWithdrawPanel();
+    EXPECT_TRUE(c.withdrawPanel->activeSelf());
+    EXPECT_FALSE(c.messagePanel->activeSelf());
+    EXPECT_FALSE(c.installPanel->activeSelf());
 }
 
 }  // namespace
