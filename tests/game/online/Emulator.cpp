@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <vector>
 
 #include <curl/curl.h>
@@ -118,8 +117,6 @@ Emulator::Emulator() {
     pid = child;
     // Waits for the line that names the port: the emulator accepts requests from then on.
     std::string text;
-    const std::regex listening(R"(listening on (http://127\.0\.0\.1:\d+)\n)");
-    std::smatch match;
     for (int waited = 0; waited < 30000;) {
         pollfd p{out[0], POLLIN, 0};
         const int ready = ::poll(&p, 1, 100);
@@ -133,8 +130,12 @@ Emulator::Emulator() {
             break;
         }
         text.append(buffer, static_cast<std::size_t>(n));
-        if (std::regex_search(text, match, listening)) {
-            baseUrl = match[1];
+        // "listening on http://127.0.0.1:<port>" followed by a line break.
+        const std::string prefix = "listening on ";
+        const std::size_t at = text.find(prefix + "http://127.0.0.1:");
+        const std::size_t eol = at == std::string::npos ? at : text.find('\n', at);
+        if (eol != std::string::npos) {
+            baseUrl = text.substr(at + prefix.size(), eol - at - prefix.size());
             break;
         }
     }
