@@ -217,21 +217,41 @@ handlers.subtractPoint = function (args, context) {
   return reply('subtractPoint', true, balance);
 };
 
-// The weekly board ("PlayerScore") takes every score; the daily and monthly boards take the
-// scores of players enrolled for the current period.
+// A board's score is the number of levels the player won in the board's current period, as
+// counted here from the level rewards ("addKovra"): what a client claims is never posted as
+// such. The weekly board ("PlayerScore") takes every player; the daily and monthly boards
+// the players enrolled for the current period.
+function boardWins(state, s, now) {
+  if (!state.wins || typeof state.wins !== 'object') state.wins = {};
+  var out = {};
+  for (var board in s.tournaments) {
+    if (!Object.prototype.hasOwnProperty.call(s.tournaments, board)) continue;
+    var period = periodOf(s.tournaments[board].reset, now, s.weekStart);
+    var w = state.wins[board];
+    if (!w || w.period !== period || !isWhole(w.count, 0, kInt32Max)) w = { period: period, count: 0 };
+    state.wins[board] = w;
+    out[board] = { wins: w, enrolled: state.enrolments[board] === period };
+  }
+  return out;
+}
+
+function postBoards(boards, valueOf) {
+  var updates = [];
+  for (var board in boards) {
+    if (!Object.prototype.hasOwnProperty.call(boards, board)) continue;
+    if (board === 'PlayerScore' || boards[board].enrolled) updates.push({ StatisticName: board, Value: valueOf(boards[board]) });
+  }
+  if (updates.length) server.UpdatePlayerStatistics({ PlayFabId: currentPlayerId, Statistics: updates });
+}
+
+// Posts the player's score to the boards, no higher than the wins the server counted.
 handlers.UpdateHighScore = function (args, context) {
   var s = settings();
   var amount = param(args, 'amount');
   if (!isWhole(amount, 0, s.maxHighScore)) return reply('UpdateHighScore', false, 'Invalid score');
   var state = readState();
-  var now = Date.now();
-  var updates = [];
-  for (var board in s.tournaments) {
-    if (!Object.prototype.hasOwnProperty.call(s.tournaments, board)) continue;
-    var enrolled = state.enrolments[board] === periodOf(s.tournaments[board].reset, now, s.weekStart);
-    if (board === 'PlayerScore' || enrolled) updates.push({ StatisticName: board, Value: amount });
-  }
-  if (updates.length) server.UpdatePlayerStatistics({ PlayFabId: currentPlayerId, Statistics: updates });
+  var boards = boardWins(state, s, Date.now());
+  postBoards(boards, function (b) { return Math.min(amount, b.wins.count); });
   return reply('UpdateHighScore', true, amount);
 };
 
@@ -356,7 +376,11 @@ handlers.addKovra = function (args, context) {
   // Granted first: a count that fails to be written afterwards never costs the player a Kovra.
   var balance = addCurrency('KV', score);
   state.added.kovra = added + score;
+  // Each level reward is a won level: it counts on the boards.
+  var boards = boardWins(state, s, Date.now());
+  for (var board in boards) if (Object.prototype.hasOwnProperty.call(boards, board)) boards[board].wins.count += 1;
   writeState(state);
+  postBoards(boards, function (b) { return b.wins.count; });
   return reply('addKovra', true, balance);
 };
 

@@ -115,16 +115,22 @@ describe('cloud functions', () => {
     assert.equal(await enrolled(), false, 'Monday starts a new week');
   });
 
-  it('UpdateHighScore posts to the weekly board and to the boards the player entered', async () => {
+  it('the boards count the levels won: every player on the weekly one, entrants on the others', async () => {
     await setClock(emu, '2026-05-06T08:00:00Z');
     const p = await Player.signIn(emu);
-    for (let i = 0; i < 10; i++) await p.call('addKovra', { score: 1, type: 't', timestamp: 0, isTournamentFee: false });
+    const stats = async () => Object.fromEntries((await p.client('GetPlayerStatistics', {})).json.data.Statistics.map((s) => [s.StatisticName, s.Value]));
+    for (let i = 0; i < 10; i++) await p.call('addKovra', { score: 1, type: 'one kovra added', timestamp: 0, isTournamentFee: false });
+    assert.deepEqual(await stats(), { PlayerScore: 10 }, 'ten won levels on the weekly board');
     await p.call('subtractKovraForTournament', { amount: 10, isTournamentFee: true, leaderBoard: 'Daily' });
+    await p.call('addKovra', { score: 1, type: 'one kovra added', timestamp: 0, isTournamentFee: false });
+    assert.deepEqual(await stats(), { Daily: 11, PlayerScore: 11 }, 'the day\'s wins once entered');
     for (const amount of [-1, 1.5, 'x', 2e9]) assert.equal((await p.call('UpdateHighScore', { amount })).success, false);
+    // A claimed score never goes past the wins the server counted.
     assert.deepEqual(await p.call('UpdateHighScore', { amount: 420 }), { type: 'UpdateHighScore', success: true, data: '420' });
-    const stats = (await p.client('GetPlayerStatistics', {})).json.data.Statistics;
-    const byName = Object.fromEntries(stats.map((s) => [s.StatisticName, s.Value]));
-    assert.deepEqual(byName, { Daily: 420, PlayerScore: 420 });
+    assert.deepEqual(await stats(), { Daily: 11, PlayerScore: 11 });
+    await advanceClock(emu, 86400);
+    await p.call('addKovra', { score: 1, type: 'one kovra added', timestamp: 0, isTournamentFee: false });
+    assert.deepEqual(await stats(), { Daily: 11, PlayerScore: 12 }, 'a new day needs a new entry; the week goes on');
   });
 
   it('hasDayPassed reports a new UTC day once and clears the day\'s withdrawals', async () => {
@@ -178,9 +184,9 @@ describe('cloud functions', () => {
     assert.equal(r.json.error, 'APINotEnabledForGameClientAccess');
     assert.equal(r.json.errorCode, 1082);
     assert.deepEqual((await p.client('GetPlayerStatistics', {})).json.data.Statistics, [], 'nothing was written');
-    assert.equal((await p.call('UpdateHighScore', { amount: 420 })).success, true);
+    assert.equal((await p.call('addKovra', { score: 1, type: 'one kovra added', timestamp: 0, isTournamentFee: false })).success, true);
     const board = (await p.client('GetLeaderboardAroundPlayer', { StatisticName: 'PlayerScore', MaxResultsCount: 1 })).json.data;
-    assert.deepEqual(board.Leaderboard.map((e) => [e.PlayFabId, e.StatValue]), [[p.id, 420]]);
+    assert.deepEqual(board.Leaderboard.map((e) => [e.PlayFabId, e.StatValue]), [[p.id, 1]], 'a won level, posted by the server');
     const monthly = (await p.client('GetLeaderboardAroundPlayer', { StatisticName: 'Monthly', MaxResultsCount: 1 })).json.data;
     assert.equal(monthly.Leaderboard[0].StatValue, 0, 'a player not enrolled stays off the monthly board');
   });

@@ -188,13 +188,18 @@ TEST_F(PlayfabGameControllerTest, TheTournamentFeeIsChargedOncePerPeriodAndOpens
 
 TEST_F(PlayfabGameControllerTest, BoardsListTheTopPlayersAndTheOwnRank) {
     ASSERT_TRUE(testing::Emulator::Shared().SetClock("2027-05-12T12:00:00Z"));
-    // Three players post scores through the server's high-score function.
-    const int scores[] = {300, 900, 600};
+    // Three players win levels; the server counts them on the weekly board. A claimed high
+    // score goes no higher than that.
+    const int wins[] = {3, 9, 6};
     for (int i = 0; i < 3; ++i) {
         auto& c = CreateController(Id("board") + std::to_string(i));
         c.SetPlayerDisplayName("Board" + std::to_string(i) + "x" +
                                std::to_string(::getpid() % 10000));
-        c.CheckHighScore(scores[i]);
+        for (int w = 0; w < wins[i]; ++w) {
+            c.AddKovra(1, "one kovra added", false);
+            Settle();
+        }
+        c.CheckHighScore(1000);
         Settle();
         if (i < 2) {
             engine::Destroy(&c.gameObject());
@@ -223,10 +228,10 @@ TEST_F(PlayfabGameControllerTest, BoardsListTheTopPlayersAndTheOwnRank) {
     top->GetTopPlayers();
     Settle();
     EXPECT_EQ(top->RankTxt[0]->text, "1.");
-    EXPECT_EQ(top->ScoreTxt[0]->text, "900");
+    EXPECT_EQ(top->ScoreTxt[0]->text, "9");
     EXPECT_EQ(top->WinnerTxt->text, top->NameTxt[0]->text);
-    EXPECT_EQ(top->ScoreTxt[1]->text, "600");
-    EXPECT_EQ(top->UScoreTxt->text, "600") << "the signed-in player";
+    EXPECT_EQ(top->ScoreTxt[1]->text, "6");
+    EXPECT_EQ(top->UScoreTxt->text, "6") << "the signed-in player";
     EXPECT_EQ(top->URankTxt->text, "2.");
     EXPECT_EQ(top->RankTxt[9]->text, "old") << "rows past the board keep their text";
 }
