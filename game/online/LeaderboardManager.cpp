@@ -1,6 +1,5 @@
 #include "game/online/LeaderboardManager.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "game/online/LeaderboardEntry.h"
 #include "game/online/PlayfabGameController.h"
@@ -115,15 +114,5 @@ void LeaderboardManager::HandlePlayer(const json& data) {
         }
     }
 }
-
-VANTREL_REGISTER_COMPONENT(LeaderboardManager, [](engine::TypeBuilder<LeaderboardManager>& t) {
-    t.Field("WinnerTxt", &LeaderboardManager::WinnerTxt);
-    t.Field("URankTxt", &LeaderboardManager::URankTxt);
-    t.Field("UNameTxt", &LeaderboardManager::UNameTxt);
-    t.Field("UScoreTxt", &LeaderboardManager::UScoreTxt);
-    t.Field("RankTxt", &LeaderboardManager::RankTxt);
-    t.Field("NameTxt", &LeaderboardManager::NameTxt);
-    t.Field("ScoreTxt", &LeaderboardManager::ScoreTxt);
-});
 
 }  // namespace game

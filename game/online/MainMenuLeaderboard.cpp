@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "engine/core/Reflect.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "game/online/PlayfabGameController.h"
@@ -84,12 +83,5 @@ void MainMenuLeaderboard::OpenTournament() {
 void MainMenuLeaderboard::OpenURL(const std::string& url) {
     engine::Platform::OpenUrl(url);
 }
-
-VANTREL_REGISTER_COMPONENT(MainMenuLeaderboard, [](engine::TypeBuilder<MainMenuLeaderboard>& t) {
-    t.Field("userProfileName", &MainMenuLeaderboard::userProfileName);
-    t.Field("txt_kovra", &MainMenuLeaderboard::txt_kovra);
-    t.Field("txt_sats", &MainMenuLeaderboard::txt_sats);
-    t.Field("btnTournament", &MainMenuLeaderboard::btnTournament);
-});
 
 }  // namespace game

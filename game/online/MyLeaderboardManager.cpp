@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/core/Reflect.h"
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
@@ -253,19 +252,5 @@ void MyLeaderboardManager::HandleTopPlayers(const json& data) {
         }
     }
 }
-
-VANTREL_REGISTER_COMPONENT(MyLeaderboardManager, [](engine::TypeBuilder<MyLeaderboardManager>& t) {
-    t.Field("leaderboardTutorial", &MyLeaderboardManager::leaderboardTutorial);
-    t.Field("leaderboardContainer", &MyLeaderboardManager::leaderboardContainer);
-    t.Field("leaderboardScoreUI", &MyLeaderboardManager::leaderboardScoreUI);
-    t.Field("URankTxt", &MyLeaderboardManager::URankTxt);
-    t.Field("UScoreTxt", &MyLeaderboardManager::UScoreTxt);
-    t.Field("daysText", &MyLeaderboardManager::daysText);
-    t.Field("HoursText", &MyLeaderboardManager::HoursText);
-    t.Field("MinutesText", &MyLeaderboardManager::MinutesText);
-    t.Field("SecondsText", &MyLeaderboardManager::SecondsText);
-    t.Field("LeaderboardPanel", &MyLeaderboardManager::LeaderboardPanel);
-    t.Field("EntryFee", &MyLeaderboardManager::EntryFee);
-});
 
 }  // namespace game

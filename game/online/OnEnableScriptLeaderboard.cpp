@@ -1,7 +1,5 @@
 #include "game/online/OnEnableScriptLeaderboard.h"
 
-#include "engine/core/Reflect.h"
-
 namespace game {
 
 void OnEnableScriptLeaderboard::OnEnable() {
@@ -16,10 +14,5 @@ engine::Coroutine OnEnableScriptLeaderboard::InvokeLater() {
     co_await engine::WaitForSecondsRealtime(DelayTime);
     InvokeFunc.Invoke();
 }
-
-VANTREL_REGISTER_COMPONENT(OnEnableScriptLeaderboard,
-                           [](engine::TypeBuilder<OnEnableScriptLeaderboard>& t) {
-                               t.Field("DelayTime", &OnEnableScriptLeaderboard::DelayTime);
-                           });
 
 }  // namespace game

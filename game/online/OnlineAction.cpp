@@ -1,6 +1,5 @@
 #include "game/online/OnlineAction.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/settings/Settings.h"
@@ -63,10 +62,5 @@ void OnlineAction::Run() {
         engine::log::Warning("[Menu] unknown online button action \"" + action + "\"");
     }
 }
-
-VANTREL_REGISTER_COMPONENT(OnlineAction, [](engine::TypeBuilder<OnlineAction>& t) {
-    t.Field("action", &OnlineAction::action);
-    t.Field("target", &OnlineAction::target);
-});
 
 }  // namespace game

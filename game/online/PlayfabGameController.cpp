@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
@@ -610,43 +609,5 @@ void PlayfabGameController::subtractKovraForTournament() {
             }
         });
 }
-
-VANTREL_REGISTER_COMPONENT(
-    PlayfabGameController, [](engine::TypeBuilder<PlayfabGameController>& t) {
-        t.Field("titleId", &PlayfabGameController::titleId);
-        t.Field("WannaUseLeaderboard", &PlayfabGameController::WannaUseLeaderboard);
-        t.Field("PerUnit", &PlayfabGameController::PerUnit);
-        t.Field("satsRedeemedValue", &PlayfabGameController::satsRedeemedValue);
-        t.Field("UserNameField", &PlayfabGameController::UserNameField);
-        t.Field("UserNoticeText", &PlayfabGameController::UserNoticeText);
-        t.Field("ErrorMsg", &PlayfabGameController::ErrorMsg);
-        t.Field("NoticeMsg", &PlayfabGameController::NoticeMsg);
-        t.Field("RedeemSatsTxt", &PlayfabGameController::RedeemSatsTxt);
-        t.Field("FillSlider", &PlayfabGameController::FillSlider);
-        t.Field("FillText", &PlayfabGameController::FillText);
-        t.Field("errorMessage", &PlayfabGameController::errorMessage);
-        t.Field("withdrawalAmountInput", &PlayfabGameController::withdrawalAmountInput);
-        t.Field("dropDownCurrencyText", &PlayfabGameController::dropDownCurrencyText);
-        t.Field("lowBalanceText", &PlayfabGameController::lowBalanceText);
-        t.Field("entryFeeText", &PlayfabGameController::entryFeeText);
-        t.Field("entryRewardText", &PlayfabGameController::entryRewardText);
-        t.Field("winningPrizeText", &PlayfabGameController::winningPrizeText);
-        t.Field("go_leaderboard", &PlayfabGameController::go_leaderboard);
-        t.Field("lodingText", &PlayfabGameController::lodingText);
-        t.Field("loding_canva", &PlayfabGameController::loding_canva);
-        t.Field("UserNamePanel", &PlayfabGameController::UserNamePanel);
-        t.Field("ReferralPanel", &PlayfabGameController::ReferralPanel);
-        t.Field("ReferPanel", &PlayfabGameController::ReferPanel);
-        t.Field("FollowAndWinPanel", &PlayfabGameController::FollowAndWinPanel);
-        t.Field("SharePanel", &PlayfabGameController::SharePanel);
-        t.Field("LuckyWheelPanel", &PlayfabGameController::LuckyWheelPanel);
-        t.Field("LeaderboardPanel", &PlayfabGameController::LeaderboardPanel);
-        t.Field("EarnSatPanel", &PlayfabGameController::EarnSatPanel);
-        t.Field("TutorialPanel", &PlayfabGameController::TutorialPanel);
-        t.Field("parentPanel", &PlayfabGameController::parentPanel);
-        t.Field("withdrawPanel", &PlayfabGameController::withdrawPanel);
-        t.Field("messagePanel", &PlayfabGameController::messagePanel);
-        t.Field("installPanel", &PlayfabGameController::installPanel);
-    });
 
 }  // namespace game

@@ -1,6 +1,5 @@
 #include "game/online/PlayfabManager.h"
 
-#include "engine/core/Reflect.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/settings/Settings.h"
@@ -25,9 +24,5 @@ void PlayfabManager::OnEnable() {
             engine::log::Warning("[PlayFab] sign-in failed: " + error.GenerateErrorReport());
         });
 }
-
-VANTREL_REGISTER_COMPONENT(PlayfabManager, [](engine::TypeBuilder<PlayfabManager>& t) {
-    t.Field("titleId", &PlayfabManager::titleId);
-});
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "engine/core/Reflect.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Shortcuts.h"
@@ -167,24 +166,5 @@ void OpenTournamentPanel() {
         c->ShowTournament("weekly");
     }
 }
-
-VANTREL_REGISTER_COMPONENT(fetchBalance, [](engine::TypeBuilder<fetchBalance>& t) {
-    t.Field("MenuSatValueTxt", &fetchBalance::MenuSatValueTxt);
-    t.Field("kovraText", &fetchBalance::kovraText);
-    t.Field("kovraIcon", &fetchBalance::kovraIcon);
-    t.Field("_menudaysText", &fetchBalance::_menudaysText);
-    t.Field("_menuHoursText", &fetchBalance::_menuHoursText);
-    t.Field("_menuMinutesText", &fetchBalance::_menuMinutesText);
-    t.Field("_menuSecondsText", &fetchBalance::_menuSecondsText);
-    t.Field("LeaderboardTimerBtn", &fetchBalance::LeaderboardTimerBtn);
-    t.Field("btnRedeem", &fetchBalance::btnRedeem);
-    t.Field("btnKovra", &fetchBalance::btnKovra);
-    t.Field("btnLucky", &fetchBalance::btnLucky);
-    t.Field("btnShare", &fetchBalance::btnShare);
-    t.Field("btnLeaderboard", &fetchBalance::btnLeaderboard);
-    t.Field("btnTournament", &fetchBalance::btnTournament);
-    t.Field("btnRefer", &fetchBalance::btnRefer);
-    t.Field("btnFollow", &fetchBalance::btnFollow);
-});
 
 }  // namespace game

@@ -25,6 +25,7 @@ void RegisterScreensTypes() {
         engine::RegisterUiTypes();
         engine::RegisterTweenTypes();
         RegisterLevelTypes();
+        // The home screen's balance header, profile and advert manager come from the online module.
         RegisterOnlineTypes();
         // Boot
         engine::RegisterComponent<SplashHandler>("SplashHandler",
