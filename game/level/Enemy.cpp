@@ -16,28 +16,10 @@
 namespace game {
 
 namespace {
-constexpr float kPaceFactor = 2.5f;    // fast speed / slow speed
-constexpr float kTurnFactor = 0.5f;    // slow turning / fast turning
-constexpr float kAccelFactor = 3.0f;   // fast acceleration / slow acceleration
 constexpr float kArrivedTurn = 0.1f;   // [m] at a patrol point: turn
 constexpr float kArrivedSpot = 0.15f;  // [m] at an elimination spot: stop investigating
 constexpr float kChaseStep = 0.5f;     // [s] between two re-aims of a chase
-constexpr float kGlowDelay = 0.5f;     // [s] after the first frame
 constexpr float kSlashScale = 2.5f;
-// Speeds are scaled by 2.5 and back; a float round trip may land a hair below the fast speed,
-// which must still count as the fast pace (or the guard would never slow down again).
-constexpr float kSpeedTolerance = 1e-4f;
-
-constexpr const char* kGuardTags[] = {"Enemy", "EnemyBonus", "EnemyShield"};
-
-bool IsGuardTag(const engine::GameObject& object) {
-    for (const char* tag : kGuardTags) {
-        if (object.CompareTag(tag)) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The normalised interpolation between two rotations, the shorter way, t clamped to [0, 1].
 engine::Quat Nlerp(engine::Quat a, engine::Quat b, float t) {
@@ -101,11 +83,7 @@ void Enemy::Update() {
     if (a == nullptr) {
         return;
     }
-    const float velocity = glm::length(a->velocity());
-    if (engine::Animator* anim = animator.Get()) {
-        anim->SetFloat("Velocity", velocity);
-        anim->speed = velocity * 0.25f;
-    }
+    AnimateWalk();
     const float remaining = Remaining(*a);
     if (searchingForPlayer && remaining <= kArrivedTurn && !startedTurning) {
         StartCoroutine(Turn());
@@ -137,16 +115,6 @@ void Enemy::SlowDownAgent() {
     a->speed /= kPaceFactor;
     a->angularSpeed *= kTurnFactor;
     a->acceleration /= kAccelFactor;
-}
-
-void Enemy::SpeedUpAgent() {
-    engine::NavMeshAgent* a = agent.Get();
-    if (a == nullptr || a->speed >= fastSpeed - kSpeedTolerance) {
-        return;
-    }
-    a->speed *= kPaceFactor;
-    a->angularSpeed /= kTurnFactor;
-    a->acceleration *= kAccelFactor;
 }
 
 engine::Coroutine Enemy::Turn() {
@@ -324,17 +292,6 @@ void Enemy::ResetEnemy() {
     StopAllCoroutines();
     SlowDownAgent();
     MoveToRandomPosition();
-}
-
-void Enemy::PlayGlow() {
-    if (engine::ParticleBurst* glow = effectGlow.Get()) {
-        glow->Play();
-    }
-}
-
-engine::Coroutine Enemy::GlowLater() {
-    co_await engine::WaitForSecondsRealtime(kGlowDelay);
-    PlayGlow();
 }
 
 // ------------------------------------------------------------------------------ ShieldEnemy

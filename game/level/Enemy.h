@@ -10,20 +10,18 @@
 
 #include "engine/core/Core.h"
 #include "engine/tween/Tween.h"
+#include "game/level/EnemyBase.h"
 
 namespace engine {
-class Animator;
-class NavMeshAgent;
 class ParticleBurst;
-class SpriteRenderer;
 }  // namespace engine
 
 namespace game {
 
-class FieldOfView;
-
-class Enemy : public engine::Component {
+class Enemy : public EnemyBase {
   public:
+    Enemy() : EnemyBase(0.3f) {}
+
     bool ProtectByShield() const { return protectByShield; }
     void SetProtectByShield(bool value) { protectByShield = value; }
 
@@ -55,43 +53,19 @@ class Enemy : public engine::Component {
     void OnTriggerStay(engine::Collider& other) override;
     void OnPointerDown() override;
 
-    // Authored.
-    engine::Ref<engine::GameObject> bullet;
-    engine::Ref<engine::GameObject> parent;
+    // Authored (the shared fields are in EnemyBase): the gun picture, which bobs while the
+    // guard walks and is hidden at its death.
     engine::Ref<engine::GameObject> gun;
-    float reloadTime = 0.3f;  // [s] between two shots of one firing loop
-    engine::Ref<engine::Transform> bulletTransform;
-    engine::Ref<engine::SpriteRenderer> spriteEnemy;
-    std::string deadSprite;  // resource path of the picture after death
-    engine::Ref<FieldOfView> fieldOfView;
-    engine::Ref<engine::Animator> animator;
-    engine::Ref<engine::NavMeshAgent> agent;
-    bool isEnemyBonus = false;
-    engine::Ref<engine::GameObject> effectSlash;  // template, spawned from the pool
-    engine::Ref<engine::ParticleBurst> effectGlow;
 
-    // Set on the first frame.
-    float mapWidthMax = 0, mapHeightMax = 0, mapWidthMin = 0, mapHeightMin = 0;
-    float fastSpeed = 0;
-    engine::Ref<engine::Transform> player;
-
-    bool searchingForPlayer = true;
-    bool fasterPatrol = false;
-    bool movingToDeathPoint = false;
-    bool startedTurning = false;
-    bool protectByShield = false;
     engine::Vec3 randomPos{0};
     engine::Vec3 posGun{0};
     engine::Tween tweenGun;
 
   private:
-    void SpeedUpAgent();
     void FaceTowards(float x);
-    void PlayGlow();
     engine::Coroutine Shoot();
     engine::Coroutine ChasePlayer();
     engine::Coroutine Turn();
-    engine::Coroutine GlowLater();
 };
 
 // The shield volume of a shielded guard: while the character is inside, the guard cannot be

@@ -11,23 +11,6 @@
 
 namespace game {
 
-namespace {
-
-constexpr float kGlowDelay = 0.5f;         // [s] real time after the first frame
-constexpr float kAnimSpeedFactor = 0.25f;  // playback speed per m/s of walking
-// The guards' pace-up factors (a tutorial guard never reaches them: its fast speed is 0).
-constexpr float kPaceFactor = 2.5f;
-constexpr float kTurnFactor = 0.5f;
-constexpr float kAccelFactor = 3.0f;
-constexpr float kSpeedTolerance = 1e-4f;
-
-bool IsRegularGuardTag(const engine::GameObject& object) {
-    return object.CompareTag("Enemy") || object.CompareTag("EnemyBonus") ||
-           object.CompareTag("EnemyShield");
-}
-
-}  // namespace
-
 void EnemyTut::Start() {
     EventDispatcher::Instance()->AddListener<EventKey::OnNextStepTut>(this, &EnemyTut::OnNextStep);
     StartCoroutine(GlowLater());
@@ -39,15 +22,7 @@ void EnemyTut::OnDestroy() {
 }
 
 void EnemyTut::Update() {
-    engine::NavMeshAgent* a = agent.Get();
-    if (a == nullptr) {
-        return;
-    }
-    const float velocity = glm::length(a->velocity());
-    if (engine::Animator* anim = animator.Get()) {
-        anim->SetFloat("Velocity", velocity);
-        anim->speed = velocity * kAnimSpeedFactor;
-    }
+    AnimateWalk();
 }
 
 void EnemyTut::OnPointerDown() {
@@ -80,18 +55,8 @@ void EnemyTut::MoveToPosition(engine::Vec3 pos) {
     }
 }
 
-void EnemyTut::SpeedUpAgent() {
-    engine::NavMeshAgent* a = agent.Get();
-    if (a == nullptr || a->speed >= fastSpeed - kSpeedTolerance) {
-        return;
-    }
-    a->speed *= kPaceFactor;
-    a->angularSpeed /= kTurnFactor;
-    a->acceleration *= kAccelFactor;
-}
-
 void EnemyTut::OnTriggerStay(engine::Collider& other) {
-    if (!searchingForPlayer || !IsRegularGuardTag(other.gameObject())) {
+    if (!searchingForPlayer || !IsGuardTag(other.gameObject())) {
         return;
     }
     // As a patrolling guard draws a point of its bounds; a tutorial guard's bounds are all
@@ -134,17 +99,6 @@ void EnemyTut::OnDead() {
         PoolExtensions::Spawn(slash, nullptr, at, slash->transform().localScale(),
                               engine::Quat(1, 0, 0, 0), true);
     }
-}
-
-void EnemyTut::PlayGlow() {
-    if (engine::ParticleBurst* glow = effectGlow.Get()) {
-        glow->Play();
-    }
-}
-
-engine::Coroutine EnemyTut::GlowLater() {
-    co_await engine::WaitForSecondsRealtime(kGlowDelay);
-    PlayGlow();
 }
 
 }  // namespace game

@@ -10,20 +10,14 @@
 #include <vector>
 
 #include "engine/core/Core.h"
-
-namespace engine {
-class Animator;
-class NavMeshAgent;
-class ParticleBurst;
-class SpriteRenderer;
-}  // namespace engine
+#include "game/level/EnemyBase.h"
 
 namespace game {
 
-class FieldOfView;
-
-class EnemyTut : public engine::Component {
+class EnemyTut : public EnemyBase {
   public:
+    EnemyTut() : EnemyBase(0.5f) {}
+
     // Wake up: walk to `posMove[0]`.
     void ActiveTut();
     void OnDead();
@@ -40,37 +34,11 @@ class EnemyTut : public engine::Component {
     void OnTriggerStay(engine::Collider& other) override;
     void OnDestroy() override;
 
-    // Authored.
-    engine::Ref<engine::GameObject> bullet;
-    engine::Ref<engine::GameObject> parent;
-    float reloadTime = 0.5f;
-    engine::Ref<engine::Transform> bulletTransform;
-    engine::Ref<engine::SpriteRenderer> spriteEnemy;
-    std::string deadSprite;
-    engine::Ref<FieldOfView> fieldOfView;
-    engine::Ref<engine::Animator> animator;
-    engine::Ref<engine::NavMeshAgent> agent;
-    bool isEnemyBonus = false;
-    engine::Ref<engine::GameObject> effectSlash;  // template, spawned from the pool
-    engine::Ref<engine::ParticleBurst> effectGlow;
+    // Authored (the shared fields are in EnemyBase): the scripted points.
     std::vector<engine::Ref<engine::Transform>> posMove;
-
-    // Never filled in for a tutorial guard: its bounds stay at zero.
-    float mapWidthMax = 0, mapHeightMax = 0, mapWidthMin = 0, mapHeightMin = 0;
-    float fastSpeed = 0;
-    engine::Ref<engine::Transform> player;
-
-    bool searchingForPlayer = true;
-    bool fasterPatrol = false;
-    bool movingToDeathPoint = false;
-    bool startedTurning = false;
-    bool protectByShield = false;
 
   private:
     void OnNextStep();
-    void PlayGlow();
-    void SpeedUpAgent();
-    engine::Coroutine GlowLater();
 
     bool dead = false;
 };

@@ -76,19 +76,8 @@ void RegisterLevelTypes() {
         engine::RegisterComponent<AutoShake>("AutoShake", nullptr);
         // Enemy
         engine::RegisterComponent<Enemy>("Enemy", [](engine::TypeBuilder<Enemy>& t) {
-            t.Field("bullet", &Enemy::bullet);
-            t.Field("parent", &Enemy::parent);
+            EnemyBase::SharedFields(t);
             t.Field("gun", &Enemy::gun);
-            t.Field("reloadTime", &Enemy::reloadTime);
-            t.Field("bulletTransform", &Enemy::bulletTransform);
-            t.Field("spriteEnemy", &Enemy::spriteEnemy);
-            t.Field("deadSprite", &Enemy::deadSprite);
-            t.Field("fieldOfView", &Enemy::fieldOfView);
-            t.Field("animator", &Enemy::animator);
-            t.Field("agent", &Enemy::agent);
-            t.Field("isEnemyBonus", &Enemy::isEnemyBonus);
-            t.Field("effectSlash", &Enemy::effectSlash);
-            t.Field("effectGlow", &Enemy::effectGlow);
         });
         engine::RegisterComponent<ShieldEnemy>(
             "ShieldEnemy", [](engine::TypeBuilder<ShieldEnemy>& t) {
@@ -99,18 +88,7 @@ void RegisterLevelTypes() {
             "Bullet", [](engine::TypeBuilder<Bullet>& t) { t.Field("speed", &Bullet::speed); });
         // EnemyTut
         engine::RegisterComponent<EnemyTut>("EnemyTut", [](engine::TypeBuilder<EnemyTut>& t) {
-            t.Field("bullet", &EnemyTut::bullet);
-            t.Field("parent", &EnemyTut::parent);
-            t.Field("reloadTime", &EnemyTut::reloadTime);
-            t.Field("bulletTransform", &EnemyTut::bulletTransform);
-            t.Field("spriteEnemy", &EnemyTut::spriteEnemy);
-            t.Field("deadSprite", &EnemyTut::deadSprite);
-            t.Field("fieldOfView", &EnemyTut::fieldOfView);
-            t.Field("animator", &EnemyTut::animator);
-            t.Field("agent", &EnemyTut::agent);
-            t.Field("isEnemyBonus", &EnemyTut::isEnemyBonus);
-            t.Field("effectSlash", &EnemyTut::effectSlash);
-            t.Field("effectGlow", &EnemyTut::effectGlow);
+            EnemyBase::SharedFields(t);
             t.Field("posMove", &EnemyTut::posMove);
         });
         // FieldOfView

@@ -44,15 +44,6 @@ const engine::Color kWhite{1, 1, 1, 1};
 const engine::Color kRed{1, 0, 0, 1};
 const engine::Vec3 kTextOffset{0.28f, 0, 0};
 
-constexpr const char* kListTags[] = {"Enemy", "EnemyBonus", "EnemyShield"};
-// The order in which guards hear an elimination.
-constexpr const char* kHearingTags[] = {"Enemy", "EnemyShield", "EnemyBonus"};
-
-bool IsGuardTag(const engine::GameObject& object) {
-    return object.CompareTag("Enemy") || object.CompareTag("EnemyBonus") ||
-           object.CompareTag("EnemyShield");
-}
-
 GameController* Controller() {
     return GameController::Instance();
 }
@@ -81,7 +72,7 @@ void Player::Start() {
     startHealth = health;
     startPos = transform().position();
     engine::World& world = *gameObject().world();
-    for (const char* tag : kListTags) {
+    for (const char* tag : kGuardTags) {
         for (engine::GameObject* enemy : world.FindGameObjectsWithTag(tag)) {
             listEnemy.emplace_back(&enemy->transform());
         }
