@@ -82,6 +82,9 @@ void AddCharacterArt(Catalogue& catalogue) {
     // A four-step walk: one foot forward, passing (a touch larger, nearer the camera), the
     // other foot forward, passing.
     const Pose walk[4] = {{1.0f, 1.0f}, {0.0f, 1.03f}, {-1.0f, 1.0f}, {0.0f, 1.03f}};
+    // The menus' character: one state per skin, named after its number counted from 1, each
+    // the skin's breathing idle.
+    nlohmann::ordered_json menuStates = nlohmann::ordered_json::array();
     for (size_t id = 0; id < skins.size(); ++id) {
         std::string folder = SkinFolder(id);
         Look look = skins[id].look;
@@ -119,6 +122,14 @@ void AddCharacterArt(Catalogue& catalogue) {
              }});
         catalogue.animations.push_back(walkAnim);
         catalogue.animations.push_back(idleAnim);
+        nlohmann::ordered_json menuFrames = nlohmann::ordered_json::array();
+        for (const std::string& f : idleAnim.frames) {
+            menuFrames.push_back("Sprites/" + f);
+        }
+        menuStates.push_back({{"name", "Char_UI_Aim " + std::to_string(id + 1)},
+                              {"frames", menuFrames},
+                              {"framesPerSecond", idleAnim.framesPerSecond},
+                              {"loop", true}});
         // The menu pose state is named after the skin's number counted from 1.
         catalogue.documents.emplace_back(
             folder + "/animator", AnimatorTemplate("skin_" + std::to_string(id), idleAnim, walkAnim,
@@ -132,6 +143,11 @@ void AddCharacterArt(Catalogue& catalogue) {
                                    {"idle", "Sprites/" + folder + "/idle"},
                                    {"animator", "Sprites/" + folder + "/animator"}});
     }
+    nlohmann::ordered_json menu = {
+        {"type", "AnimatorController"}, {"defaultState", "Char_UI_Aim 1"}, {"states", menuStates}};
+    catalogue.documents.emplace_back(
+        "Character/menu_animator",
+        nlohmann::ordered_json{{"name", "menu_character"}, {"components", {menu}}});
 }
 
 }  // namespace artgen

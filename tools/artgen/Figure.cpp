@@ -157,6 +157,12 @@ void DrawBackOver(const Painter& p, const Look& look, Vec2 body) {
     }
 }
 
+// A pistol held at `grip`, pointing along +x.
+void DrawPistolAt(const Painter& p, Vec2 grip) {
+    p.Part(RoundRect(grip + Vec2(10, 0), {11, 3.6f}, 2), pal::kCharcoal);
+    p.Flat(Capsule(grip + Vec2(4, -1), grip + Vec2(18, -1), 0.9f), pal::kGreyDark);
+}
+
 void DrawHead(const Painter& p, const Look& look, Vec2 h, float r, bool dead) {
     const Color& a = look.accent;
     // The nose pokes out in front of every head, so the facing reads even under a hat.
@@ -397,6 +403,12 @@ void DrawHead(const Painter& p, const Look& look, Vec2 h, float r, bool dead) {
 
 }  // namespace
 
+void DrawPistol(Canvas& canvas) {
+    // The figure's scale for a 128-pixel picture; the grip sits 10 units behind the centre.
+    Painter p(canvas, canvas.Centre(), 1.15f, 0.0f, 0.0f);
+    DrawPistolAt(p, Vec2(-10, 0));
+}
+
 void DrawFigure(Canvas& canvas, const Look& look, const Pose& pose) {
     Vec2 centre = canvas.Centre();
     float scale = canvas.Width() / 128.0f * 1.15f * pose.lift;
@@ -454,10 +466,9 @@ void DrawFigure(Canvas& canvas, const Look& look, const Pose& pose) {
     }
 
     bool holdsPistol = look.hands == HandItem::Pistol || look.hands == HandItem::Shield;
-    if (holdsPistol && !pose.dead) {
+    if (holdsPistol && !pose.dead && !pose.pistolApart) {
         Vec2 grip = look.hands == HandItem::Shield ? hands[1] : Vec2(21, 0);
-        p.Part(RoundRect(grip + Vec2(10, 0), {11, 3.6f}, 2), pal::kCharcoal);
-        p.Flat(Capsule(grip + Vec2(4, -1), grip + Vec2(18, -1), 0.9f), pal::kGreyDark);
+        DrawPistolAt(p, grip);
     }
     for (Vec2 hnd : hands) {
         p.Part(Circle(hnd, 6.0f), look.head == Headwear::Robot ? pal::kGreyDark : look.skin, false);

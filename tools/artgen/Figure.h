@@ -57,9 +57,14 @@ struct Pose {
     float breathe = 0;  // 0..1 idle breathing
     bool aim = false;   // hands held forward together
     bool dead = false;  // knocked out: lying, arms spread, eyes crossed
+    // The pistol is a picture of its own (it bobs apart from the figure): the hands hold
+    // nothing drawn.
+    bool pistolApart = false;
 };
 
 // Draws the figure centred on the canvas; sized for a 128 x 128 picture.
 void DrawFigure(Canvas& canvas, const Look& look, const Pose& pose);
+// The pistol a figure holds, centred on the canvas, at the figure's scale.
+void DrawPistol(Canvas& canvas);
 
 }  // namespace artgen

@@ -25,6 +25,9 @@ void AddGuardArt(Catalogue& catalogue) {
           kStraw, kStraw, kBrown, kRed}},
     };
     const Pose walk[4] = {{1.0f, 1.0f}, {0.0f, 1.03f}, {-1.0f, 1.0f}, {0.0f, 1.03f}};
+    // The pistol the armed guards carry, drawn apart so that it can bob while they walk.
+    catalogue.sprites.push_back(
+        {"Guard/gun", 32, 16, {0.5f, 0.5f}, 128, {}, [](Canvas& c, Rng&) { DrawPistol(c); }});
     for (const Kind& kind : kinds) {
         std::string folder = std::string("Guard/") + kind.name;
         Look look = kind.look;
@@ -36,6 +39,8 @@ void AddGuardArt(Catalogue& catalogue) {
         for (int f = 0; f < 4; ++f) {
             Pose pose = walk[f];
             pose.aim = armed && look.hands == HandItem::Pistol;
+            // The guard template carries the pistol as a picture of its own, which bobs.
+            pose.pistolApart = armed;
             std::string name = folder + "/walk_" + std::to_string(f);
             catalogue.sprites.push_back(
                 {name, 128, 128, {0.5f, 0.5f}, 128, {}, [look, pose](Canvas& c, Rng&) {

@@ -192,6 +192,20 @@ void DrawGlow(Canvas& c, Rng&) {
            Paint::Radial(o, r * 0.3f, pal::kWhite, pal::kWhite.WithAlpha(0.0f)));
 }
 
+// A slow sunburst behind a menu character: twelve soft golden rays fading to the rim.
+void DrawRays(Canvas& c, Rng&) {
+    Vec2 o = c.Centre();
+    float r = c.Width() * 0.5f;
+    Paint fade = Paint::Radial(o, r, pal::kYellow.WithAlpha(0.5f), pal::kYellow.WithAlpha(0.0f));
+    for (int i = 0; i < 12; ++i) {
+        float a = 30.0f * static_cast<float>(i);
+        c.Fill(Polygon({o, o + RotateVec({r, 0}, a - 7.0f), o + RotateVec({r, 0}, a + 7.0f)}),
+               fade);
+    }
+    c.Fill(Circle(o, r * 0.45f),
+           Paint::Radial(o, r * 0.45f, pal::kWhite.WithAlpha(0.45f), pal::kWhite.WithAlpha(0.0f)));
+}
+
 void DrawSpark(Canvas& c, Rng&) {
     Vec2 o = c.Centre();
     float r = c.Width() * 0.48f;
@@ -260,6 +274,7 @@ void AddItemArt(Catalogue& cat) {
     add("Fx/dot", 32, 32, 128, DrawSoftDot);
     add("Fx/glow", 128, 128, 64, DrawGlow);
     add("Fx/spark", 32, 32, 128, DrawSpark);
+    add("Fx/rays", 256, 256, 128, DrawRays);
     add("Fx/slash", 128, 128, 96, DrawSlash);
     add("Fx/ring", 64, 64, 64, DrawRing);
     add("Fx/confetti", 16, 10, 128, DrawConfetti);

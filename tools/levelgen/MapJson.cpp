@@ -316,11 +316,14 @@ std::string ToTemplateJson(const LevelPlan& plan) {
             // and near the middle of the map, where the camera shows it whole.
             const float hintX = std::clamp(at.x, -kHintSpread, kHintSpread) - at.x;
             const float hintZ = -1.1f;
+            // The hand nudges towards where to go, back and forth, from when it shows.
+            Json hand = Sprite("Hand", "Sprites/Items/tutorial_hand", 50);
+            hand["components"].push_back({{"type", "AnimHand"}, {"isUI", false}});
             Json mask = {
                 {"name", "Mask_" + std::to_string(i)},
                 {"active", i == 0},
                 {"transform", {{"position", Vec(at.x, 0, at.y)}}},
-                {"children", Json::array({Sprite("Hand", "Sprites/Items/tutorial_hand", 50),
+                {"children", Json::array({hand,
                                           {{"name", "Hint"},
                                            {"transform", {{"position", Vec(hintX, 0, hintZ)}}},
                                            {"children", lines}}})}};
@@ -330,6 +333,12 @@ std::string ToTemplateJson(const LevelPlan& plan) {
             const StepZone& s = plan.steps[i];
             Json mark = Sprite("Mark", "Sprites/Fx/ring", 1);
             mark["components"][0]["color"] = Json::array({0.5, 1, 0.6, 0.6});
+            // The target ring pulses, so that the eye finds it.
+            mark["components"].push_back(
+                {{"type", "AutoFade"},
+                 {"durationFade", 0.6},
+                 {"group", {{"ref", "Tutorial/StepTut_" + std::to_string(i) + "/Mark"}}},
+                 {"loops", -1}});
             tut.push_back({{"name", "StepTut_" + std::to_string(i)},
                            {"tag", "StepTut"},
                            {"transform",
