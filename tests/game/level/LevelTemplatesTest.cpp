@@ -6,6 +6,7 @@
 
 #include "engine/core/Resources.h"
 #include "engine/render/Render.h"
+#include "engine/tween/Shortcuts.h"
 #include "game/level/AnimHand.h"
 #include "game/level/AutoFade.h"
 #include "game/level/Enemy.h"
@@ -36,6 +37,8 @@ TEST_F(LevelTemplatesTest, EveryArmedGuardCarriesAGunThatBobsWhileItWalksAndFall
         EXPECT_EQ(gun->GetComponent<engine::SpriteRenderer>()->sprite, "Sprites/Guard/gun");
         EXPECT_TRUE(gun->activeInHierarchy());
         const float rest = gun->transform().localPosition().y;
+        const engine::Vec3 guardStart = guard->transform().position();
+        const float reach = engine::math::Distance(gun->transform().position(), guardStart);
         guard->StopAllCoroutines();
         guard->startedTurning = true;
         guard->Agent()->SetDestination(engine::Vec3(2, 0, -3));
@@ -45,7 +48,14 @@ TEST_F(LevelTemplatesTest, EveryArmedGuardCarriesAGunThatBobsWhileItWalksAndFall
             Step();
             low = std::min(low, gun->transform().localPosition().y);
             high = std::max(high, gun->transform().localPosition().y);
+            // The gun is carried: it stays in the guard's hand wherever the guard walks.
+            EXPECT_NEAR(
+                engine::math::Distance(gun->transform().position(), guard->transform().position()),
+                reach, 0.05f)
+                << "frame " << i;
         }
+        EXPECT_GT(engine::math::Distance(guard->transform().position(), guardStart), 0.3f)
+            << "the guard walked";
         EXPECT_NEAR(low, rest - 0.1f, 0.02f) << "the gun bobs down by 0.1 while walking";
         EXPECT_NEAR(high, rest, 0.02f);
         guard->OnDead();
@@ -107,18 +117,54 @@ TEST_F(TutorialMapsTest, TheHandOfEachTutorialOverlayNudgesAndTheStepMarksPulse)
         StepSeconds(0.4);
         EXPECT_LT(engine::math::Distance(hand->position(), start), 0.6f) << "and back";
 
+        int marks = 0;
         for (int i = 0;; ++i) {
             engine::Transform* mark = root.Find("Tutorial/StepTut_" + std::to_string(i) + "/Mark");
             if (mark == nullptr) {
                 break;
             }
+            ++marks;
             auto* fade = mark->gameObject().GetComponent<AutoFade>();
             ASSERT_NE(fade, nullptr);
             auto* sprite = mark->gameObject().GetComponent<engine::SpriteRenderer>();
             EXPECT_EQ(fade->group.Get(), sprite);
         }
+        EXPECT_GT(marks, 0) << "every tutorial map marks its steps";
         controller().Clear();
     }
+}
+
+TEST_F(TutorialMapsTest, TheFirstStepMarkPulsesOnTheClockAndTheMotionsEndWithTheLevel) {
+    const int before = engine::tween::Manager().ActiveCount();
+    controller().SpawnLevel(0);
+    ASSERT_NE(controller().Level(), nullptr);
+    engine::Transform& root = controller().Level()->transform();
+    engine::Transform* mark = root.Find("Tutorial/StepTut_0/Mark");
+    ASSERT_NE(mark, nullptr);
+    auto* sprite = mark->gameObject().GetComponent<engine::SpriteRenderer>();
+    ASSERT_NE(sprite, nullptr);
+    const float authored = sprite->color.a;
+    ASSERT_GT(authored, 0.3f);
+    Step();  // the first frame: the pulse starts
+    const double t0 = clock().Now();
+    struct Mark {
+        double at;    // [s] after the first frame
+        float alpha;  // of the authored one; 0.6 s each way
+    };
+    for (const Mark& m : {Mark{0.3, 0.5f}, Mark{0.6, 0}, Mark{0.9, 0.5f}, Mark{1.2, 1},
+                          Mark{1.5, 0.5f}, Mark{6.0, 1}}) {
+        StepSeconds(t0 + m.at - clock().Now());
+        EXPECT_NEAR(sprite->color.a, authored * m.alpha, 0.05f) << "at " << m.at << " s";
+    }
+    StepSeconds(0.8);  // the hand's nudge runs too
+    ASSERT_GT(engine::tween::Manager().ActiveCount(), before);
+
+    engine::Transform* hand = root.Find("Tutorial/Mask_0/Hand");
+    ASSERT_NE(hand, nullptr);
+    controller().Clear();
+    Step();
+    EXPECT_EQ(engine::tween::Manager().ActiveCount(), before)
+        << "the hand's nudge and the marks' pulses end with their level";
 }
 
 }  // namespace
