@@ -18,7 +18,8 @@ var kDayMs = 86400000;
 var kSettingKeys = [
   'zebedeeBaseUrl', 'zebedeeClientId', 'zebedeeClientSecret', 'zebedeeApiKey', 'dailyWithdrawLimitSats',
   'maxPointsPerCall', 'dailyPointsCap', 'maxKovraPerCall', 'dailyKovraCap', 'referralRewardPoints',
-  'referralBadgeItemId', 'tournaments', 'maxHighScore', 'weekStartsOn'
+  'referralBadgeItemId', 'tournaments', 'maxHighScore', 'weekStartsOn', 'wheelPrizes', 'wheelPayoutsPerDay',
+  'followLinks', 'followReward'
 ];
 var kWeekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
 var kInt32Max = 2147483647;
@@ -39,6 +40,14 @@ function settings() {
   } catch (e) {
     tournaments = {};
   }
+  var list = function (key, fallback) {
+    try {
+      var v = JSON.parse(raw[key] || 'null');
+      return Array.isArray(v) ? v : fallback;
+    } catch (e) {
+      return fallback;
+    }
+  };
   var baseUrl = raw.zebedeeBaseUrl || 'https://api.zebedee.io/';
   if (baseUrl.charAt(baseUrl.length - 1) !== '/') baseUrl += '/';
   return {
@@ -55,7 +64,11 @@ function settings() {
     badgeItemId: raw.referralBadgeItemId || 'referralBadge',
     tournaments: tournaments,
     maxHighScore: number('maxHighScore', 1000000000),
-    weekStart: Math.max(0, kWeekdays.indexOf(raw.weekStartsOn || 'Monday'))
+    weekStart: Math.max(0, kWeekdays.indexOf(raw.weekStartsOn || 'Monday')),
+    wheelPrizes: list('wheelPrizes', [10, 25, 50, 100]),
+    wheelPayoutsPerDay: number('wheelPayoutsPerDay', 10),
+    followLinks: list('followLinks', []),
+    followReward: number('followReward', 10)
   };
 }
 
@@ -186,20 +199,41 @@ handlers.setsatRedeemed = function (args, context) {
   return reply('setsatRedeemed', true, rolled ? 0 : sr);
 };
 
+// The client adds points for two things only, each bounded here: a fortune-wheel prize (no
+// `link`: an amount of the wheel's prize table, a number of times a day) and a visited
+// follow-and-win page (`link`: one of the title's pages, paid once per player). Both count
+// against the per-call and the daily points caps.
 handlers.addPoint = function (args, context) {
   var s = settings();
   var amount = param(args, 'amount');
+  var link = param(args, 'link');
   if (!isWhole(amount, 1, s.maxPointsPerCall)) {
     return reply('addPoint', false, 'Invalid amount: from 1 to ' + s.maxPointsPerCall + ' points');
   }
   var state = readState();
   var now = Date.now();
+  var today = utcDay(now);
+  if (link !== undefined) {
+    if (typeof link !== 'string' || s.followLinks.indexOf(link) < 0) return reply('addPoint', false, 'This page pays no reward.');
+    if (amount !== s.followReward) return reply('addPoint', false, 'This page pays ' + s.followReward + ' sats.');
+    if (!state.followed || typeof state.followed !== 'object') state.followed = {};
+    if (state.followed[link]) return reply('addPoint', false, 'This page has already paid its reward.');
+  } else {
+    if (s.wheelPrizes.indexOf(amount) < 0) return reply('addPoint', false, amount + ' sats is not a prize of the wheel.');
+    if (!state.wheel || state.wheel.day !== today) state.wheel = { day: today, count: 0 };
+    if (state.wheel.count >= s.wheelPayoutsPerDay) {
+      return reply('addPoint', false, 'The wheel paid ' + s.wheelPayoutsPerDay + ' prizes today. Come back tomorrow.');
+    }
+  }
   var added = dailyAdded(state, now, 'points');
   if (added + amount > s.dailyPointsCap) return reply('addPoint', false, 'Daily points limit reached');
   var b = balances();
   if (b.PT + amount > kInt32Max) return reply('addPoint', false, 'Balance limit reached');
-  state.added.points = added + amount;
+  // Granted first: a count that fails to be written afterwards never costs the player a prize.
   var balance = addCurrency('PT', amount);
+  state.added.points = added + amount;
+  if (link !== undefined) state.followed[link] = true;
+  else state.wheel.count += 1;
   writeState(state);
   return reply('addPoint', true, balance);
 };

@@ -11,6 +11,7 @@
 #include "game/level/LevelTypes.h"
 #include "game/online/OnlineTypes.h"
 #include "game/screens/ScreensTypes.h"
+#include "game/wheel/WheelTypes.h"
 
 namespace game {
 
@@ -29,6 +30,7 @@ void RegisterModules() {
     RegisterLevelTypes();
     RegisterOnlineTypes();
     RegisterScreensTypes();
+    RegisterWheelTypes();
 }
 
 }  // namespace game

@@ -15,6 +15,13 @@ Params Amount(int amount) {
     return p;
 }
 
+Params LinkReward(int amount, std::string_view link) {
+    Params p = Params::object();
+    p["amount"] = amount;
+    p["link"] = std::string(link);
+    return p;
+}
+
 Params AddKovra(int score, std::string_view type, std::int64_t timestamp, bool isTournamentFee) {
     Params p = Params::object();
     p["score"] = score;

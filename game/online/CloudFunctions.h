@@ -19,8 +19,12 @@ namespace cloud {
 
 using Params = nlohmann::ordered_json;
 
-// { amount } for "addPoint", "subtractPoint", "UpdateHighScore" and "withdraw".
+// { amount } for "addPoint", "subtractPoint", "UpdateHighScore" and "withdraw". A bare "addPoint"
+// is a fortune-wheel prize, which the server takes only for amounts of the prize table.
 Params Amount(int amount);
+// { amount, link } for "addPoint" paying a follow-and-win link: the server pays each link once
+// per player.
+Params LinkReward(int amount, std::string_view link);
 // { score, type, timestamp, isTournamentFee } for "addKovra"; `timestamp` in Unix seconds.
 Params AddKovra(int score, std::string_view type, std::int64_t timestamp, bool isTournamentFee);
 // { leaderBoard } for "isEnrolledInTournament".

@@ -9,7 +9,7 @@
 //
 //     if (HomeScreen* ads = HomeScreen::instance()) {
 //         ads->ShowRewardedAd();
-//         RewardLedger::SetPendingCode(kRewardMissionClaim);  // your code, 1 to 4
+//         RewardLedger::SetPendingCode(kRewardMissionClaim);  // your code, 1 to 5
 //     }
 //
 // and, once at start-up, the receiver that pays that code (RewardLedger.h):
@@ -22,8 +22,7 @@
 //     });
 //
 // Nothing tells the caller when no advert is shown (offline, none ready): the code stays stored
-// and the next completed rewarded advert pays it. Callers without a code (the fortune wheel)
-// pay their own reward and rely only on the advert.
+// and the next completed rewarded advert pays it.
 
 #include <string>
 

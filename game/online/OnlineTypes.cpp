@@ -14,6 +14,7 @@
 #include "game/online/MyLeaderboardManager.h"
 #include "game/online/OnEnableScriptLeaderboard.h"
 #include "game/online/OnlineAction.h"
+#include "game/online/PanelSpawner.h"
 #include "game/online/PlayfabGameController.h"
 #include "game/online/PlayfabManager.h"
 #include "game/online/fetchBalance.h"
@@ -122,6 +123,9 @@ void RegisterOnlineTypes() {
                 t.Field("messagePanel", &PlayfabGameController::messagePanel);
                 t.Field("installPanel", &PlayfabGameController::installPanel);
             });
+        engine::RegisterComponent<PanelSpawner>(
+            "PanelSpawner",
+            [](engine::TypeBuilder<PanelSpawner>& t) { t.Field("prefab", &PanelSpawner::prefab); });
         engine::RegisterComponent<PlayfabManager>("PlayfabManager",
                                                   [](engine::TypeBuilder<PlayfabManager>& t) {
                                                       t.Field("titleId", &PlayfabManager::titleId);

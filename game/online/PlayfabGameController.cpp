@@ -448,15 +448,34 @@ void PlayfabGameController::Run(
 
 // Balances.
 
-void PlayfabGameController::AddPoint(int amount) {
-    Run("addPoint", cloud::Amount(amount), false,
-        [amount](PlayfabGameController& c, const json& result) {
+void PlayfabGameController::AddPoint(int amount, PointsDone done) {
+    AddPointWith(cloud::Amount(amount), amount, std::move(done));
+}
+
+void PlayfabGameController::AddPointForLink(int amount, const std::string& link, PointsDone done) {
+    AddPointWith(cloud::LinkReward(amount, link), amount, std::move(done));
+}
+
+void PlayfabGameController::AddPointWith(const cloud::Params& params, int amount, PointsDone done) {
+    Run(
+        "addPoint", params, false,
+        [amount, done](PlayfabGameController& c, const json& result) {
             // Only a grant the server confirmed moves the mirror; the balance read next wins.
             const std::optional<ResponseData> r = ResponseData::From(result);
-            if (r && r->success) {
+            const bool paid = r && r->success;
+            if (paid) {
                 c.Totalsats += amount;
             }
             c.GetPoint();
+            if (done) {
+                done(paid, paid ? std::string() : (r ? r->data : "The server refused the points."));
+            }
+        },
+        [done](PlayfabGameController&, const PlayFabError& error) {
+            engine::log::Warning("[PlayFab] addPoint failed: " + error.GenerateErrorReport());
+            if (done) {
+                done(false, "No connection to the server. Try again later.");
+            }
         });
 }
 

@@ -134,8 +134,12 @@ class PlayfabGameController : public engine::Component {
     // Hides every online panel: the way out of the loading overlay.
     void CloseOnlinePanels();
 
-    // Balances.
-    void AddPoint(int amount);
+    // Balances. `done` (optional) runs once with the server's answer: paid, or refused with the
+    // server's reason (a failed call gives a connection message).
+    using PointsDone = std::function<void(bool paid, const std::string& message)>;
+    void AddPoint(int amount, PointsDone done = {});
+    // Points for a visited follow-and-win link, which the server pays once per link and player.
+    void AddPointForLink(int amount, const std::string& link, PointsDone done = {});
     void SubtractPoint(int amount);
     void GetPoint();
     void GetsatRedeemed();
@@ -168,6 +172,7 @@ class PlayfabGameController : public engine::Component {
     void OnDestroy() override;
 
   private:
+    void AddPointWith(const cloud::Params& params, int amount, PointsDone done);
     static std::string TextOf(const engine::Ref<engine::Text>& text);
     static void SetTextOf(const engine::Ref<engine::Text>& text, const std::string& value);
     // Calls a cloud function; the result reaches `onResult` only while this component exists.

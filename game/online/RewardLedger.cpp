@@ -11,7 +11,7 @@ namespace game {
 namespace {
 
 constexpr int kFirstCode = kRewardShopGems;
-constexpr int kLastCode = kRewardPremiumSkin;
+constexpr int kLastCode = kRewardWheelClaim;
 
 std::array<RewardReceiver, kLastCode + 1>& Receivers() {
     static std::array<RewardReceiver, kLastCode + 1> receivers;

@@ -23,6 +23,7 @@ enum RewardCode : int {
     kRewardMissionClaim = 2,  // a mission row's watch-video button
     kRewardDoubleGems = 3,    // the result screen's "x2 GEMS"
     kRewardPremiumSkin = 4,   // a premium shop item's video button
+    kRewardWheelClaim = 5,    // the fortune wheel's advert claim
 };
 
 struct RewardReceiver {
@@ -45,7 +46,7 @@ class RewardLedger {
     static constexpr const char* kEarnedKey = "RewardEarned";
     static constexpr const char* kEarnedValueKey = "RewardEarnedValue";
 
-    // Registers (or, with an empty `pay`, removes) the receiver of `code` (1 to 4). A reward of
+    // Registers (or, with an empty `pay`, removes) the receiver of `code` (1 to 5). A reward of
     // that code left unpaid by an earlier run is paid now if the receiver can take it.
     static void SetReceiver(int code, RewardReceiver receiver);
     // The same with a payment alone.

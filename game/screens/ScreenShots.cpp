@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Render.h"
+#include "engine/ui/Ui.h"
 #include "game/core/EventDispatcher.h"
 #include "game/data/SaveData.h"
 #include "game/level/GameController.h"
@@ -68,6 +69,46 @@ class Shooter {
     engine::VirtualClock& clock;
     std::filesystem::path folder;
 };
+
+engine::GameObject* FindDescendant(engine::Transform& root, const std::string& name) {
+    for (int i = 0; i < root.childCount(); ++i) {
+        engine::Transform* child = root.GetChild(i);
+        if (child->gameObject().name() == name) {
+            return &child->gameObject();
+        }
+        if (engine::GameObject* found = FindDescendant(*child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The fortune wheel at rest, turning and with its prize, driven through its own buttons.
+bool CaptureWheel(PlayfabGameController& online, Shooter& shooter) {
+    online.ShowLoading(false, "");
+    online.OpenLuckyWheelPanel();
+    shooter.Run(0.3);
+    bool ok = shooter.Save("wheel.png");
+    engine::GameObject* spin = online.LuckyWheelPanel
+                                   ? FindDescendant(online.LuckyWheelPanel->transform(), "Spin")
+                                   : nullptr;
+    auto* button = spin != nullptr ? spin->GetComponent<engine::Button>() : nullptr;
+    if (button == nullptr) {
+        engine::log::Error("the fortune wheel did not load");
+        return false;
+    }
+    button->onClick.Invoke();
+    online.ShowLoading(false, "");
+    shooter.Run(1.2);
+    ok = shooter.Save("wheel_spinning.png") && ok;
+    online.ShowLoading(false, "");
+    shooter.Run(4.5);
+    online.ShowLoading(false, "");
+    shooter.Run(0.05);
+    ok = shooter.Save("wheel_prize.png") && ok;
+    online.CloseOnlinePanels();
+    return ok;
+}
 
 // The online panels over the home screen, with balances and boards as a signed-in player sees
 // them (written here, so the pictures do not depend on a backend).
@@ -152,6 +193,7 @@ bool CaptureOnline(engine::World& world, Shooter& shooter) {
     shooter.Run(0.1);
     ok = shooter.Save("online_withdraw.png") && ok;
     online->CloseOnlinePanels();
+    ok = CaptureWheel(*online, shooter) && ok;
     return ok;
 }
 

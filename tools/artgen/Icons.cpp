@@ -243,6 +243,14 @@ void Speed(Canvas& c, Rng&) {
     Coloured(c, Expand(bolt, 2), pal::kYellow);
 }
 
+void Energy(Canvas& c, Rng&) {
+    // A bolt on a round cell: the wheel's energy prize.
+    Coloured(c, Circle(O, 48), pal::kBlue);
+    Shape bolt = Polygon({O + Vec2(10, -40), O + Vec2(-22, 6), O + Vec2(-2, 6), O + Vec2(-12, 40),
+                          O + Vec2(22, -8), O + Vec2(2, -8)});
+    Coloured(c, Expand(bolt, 2), pal::kYellow);
+}
+
 void StarIcon(Canvas& c, Rng&) {
     Coloured(c, Expand(Star(O + Vec2(0, 3), 42, 19, 5), 3), pal::kYellow);
 }
@@ -295,6 +303,7 @@ void AddIconArt(Catalogue& cat) {
     add("heart", Heart);
     add("speed", Speed);
     add("star", StarIcon);
+    add("energy", Energy);
     add("check", Check);
     add("share", Share);
     add("shield", [](Canvas& c, Rng&) { DrawShieldBadge(c, O, 104); });

@@ -7,7 +7,10 @@ const assert = require('node:assert/strict');
 const { startEmulator, Player, setClock, advanceClock } = require('./helpers');
 
 // Tickets outlive the clock jumps of these tests.
-const kCaps = { sessionTicketLifetimeSeconds: 90 * 86400, internalData: { maxPointsPerCall: 100, dailyPointsCap: 300, dailyKovraCap: 12 } };
+const kCaps = {
+  sessionTicketLifetimeSeconds: 90 * 86400,
+  internalData: { maxPointsPerCall: 100, dailyPointsCap: 300, dailyKovraCap: 12, wheelPrizes: [1, 10, 50, 100], wheelPayoutsPerDay: 1000 },
+};
 
 describe('cloud functions', () => {
   let emu;

@@ -9,7 +9,8 @@ const path = require('node:path');
 const Database = require('better-sqlite3');
 const { startEmulator, Player, post, tempDir } = require('./helpers');
 
-const kSettings = { internalData: { dailyPointsCap: 1000000 } };
+const kWheel = { wheelPrizes: [1, 77], wheelPayoutsPerDay: 1000000 };
+const kSettings = { internalData: { dailyPointsCap: 1000000, ...kWheel } };
 
 describe('persistence', () => {
   it('keeps accounts, balances and names across a restart', async () => {
@@ -72,7 +73,7 @@ describe('persistence', () => {
     // daily count the cloud functions kept: it must equal the balance, because each
     // execution commits or vanishes whole.
     const cap = sent + 5;
-    emu = await startEmulator({ dir, titleSettings: { internalData: { dailyPointsCap: cap } } });
+    emu = await startEmulator({ dir, titleSettings: { internalData: { dailyPointsCap: cap, ...kWheel } } });
     try {
       const again = await Player.signIn(emu, customId);
       const pt = (await again.currencies()).PT;

@@ -9,7 +9,11 @@ const {
   startEmulator, Player, post, setClock, advanceClock, pkcePair, approveZebedee, linkZebedee, kClientId, kRedirect,
 } = require('./helpers');
 
-const kSettings = { sessionTicketLifetimeSeconds: 90 * 86400, internalData: { dailyPointsCap: 5000 } };
+// Funding goes through the wheel's prizes: every amount the tests need, as often as they need.
+const kSettings = {
+  sessionTicketLifetimeSeconds: 90 * 86400,
+  internalData: { dailyPointsCap: 5000, wheelPrizes: [10, 30, 45, 100], wheelPayoutsPerDay: 1000 },
+};
 
 async function fund(player, points) {
   for (let left = points; left > 0; left -= Math.min(100, left)) {

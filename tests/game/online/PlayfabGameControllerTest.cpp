@@ -54,13 +54,13 @@ TEST_F(PlayfabGameControllerTest, SignInShowsTheBackendBalancesAndKeepsTheTicket
     EXPECT_FLOAT_EQ(c.TotalKovra, 0);
     EXPECT_FALSE(c.IsLoading()) << "the loading overlay goes once signed in";
 
-    c.AddPoint(40);
-    ASSERT_TRUE(Pump([&] { return c.Totalsats == 40; })) << c.Totalsats;
+    c.AddPoint(50);  // a prize of the wheel's table
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 50; })) << c.Totalsats;
     c.AddPoint(500);  // above what a client may add in one call: refused, nothing moves
     Settle();
-    EXPECT_EQ(c.Totalsats, 40);
+    EXPECT_EQ(c.Totalsats, 50);
     c.SubtractPoint(15);
-    ASSERT_TRUE(Pump([&] { return c.Totalsats == 25; })) << c.Totalsats;
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 35; })) << c.Totalsats;
 
     // The token of a won level.
     c.AddKovra(1, "one kovra added", false);
@@ -74,16 +74,17 @@ TEST_F(PlayfabGameControllerTest, SignInShowsTheBackendBalancesAndKeepsTheTicket
 
 TEST_F(PlayfabGameControllerTest, CoinsAddTheDifferenceToTheirPointValue) {
     auto& c = CreateController(Id("coins"));
-    c.AddPoint(30);
-    ASSERT_TRUE(Pump([&] { return c.Totalsats == 30; }));
+    // The points go through "addPoint", so the amounts are prizes of the wheel's table.
+    c.AddPoint(25);
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 25; }));
     // Without a rate the difference is the balance itself.
     c.PerUnit = 0;
     c.AddCoinsToGame(7);
-    ASSERT_TRUE(Pump([&] { return c.Totalsats == 60; })) << c.Totalsats;
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 50; })) << c.Totalsats;
     EXPECT_EQ(engine::Prefs::GetInt("TotalCoins", 0), 7);
-    c.PerUnit = 10;
-    c.AddCoinsToGame(3);  // 10 coins are 1 point: |60 - 1| is added
-    ASSERT_TRUE(Pump([&] { return c.Totalsats == 119; })) << c.Totalsats;
+    c.PerUnit = 2;
+    c.AddCoinsToGame(43);  // 50 coins are 25 points: |50 - 25| is added
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 75; })) << c.Totalsats;
 }
 
 TEST_F(PlayfabGameControllerTest, TheMinimalManagerOnlySignsIn) {
