@@ -289,9 +289,10 @@ TEST_F(WheelTest, WhatARestAngleAndAPrizeAmountLeave) {
         EXPECT_EQ(wheel.IsPopupShown(), c.popup);
         EXPECT_EQ(wheel.turnButton->interactable, c.interactable);
         EXPECT_EQ(logs.Contains(engine::LogLevel::Info, GameController::kNoReward), c.logged);
+        const engine::Ref<GameController> alive(&wheel);
         wheel.closeButton->onClick.Invoke();
         Step();
-        EXPECT_FALSE(wheel.turnButton) << "closing destroys the panel";
+        EXPECT_FALSE(alive) << "closing destroys the panel";
     }
 }
 
