@@ -295,6 +295,11 @@ Vec3 Random::OnUnitSphere() {
     }
 }
 
+Random Random::Fork(std::uint64_t stream) const {
+    std::mt19937_64 copy = engine;
+    return Random(copy() ^ (stream * 0x9E3779B97F4A7C15ull));
+}
+
 Random& Random::Shared() {
     static Random shared(20261222);
     return shared;

@@ -70,6 +70,11 @@ class Random {
     Vec3 InsideUnitSphere();
     Vec3 OnUnitSphere();
 
+    // A generator of its own whose seed comes from this one's state and `stream`, leaving this
+    // one untouched: a subsystem draws from the launch's seed without shifting the numbers that
+    // everything else draws from the shared generator.
+    Random Fork(std::uint64_t stream) const;
+
     // The game's shared generator. It starts from a fixed seed; the game seeds it once at launch
     // (from SystemSeed() unless a run must repeat), tests and tools seed it themselves.
     static Random& Shared();

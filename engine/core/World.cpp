@@ -16,6 +16,7 @@ World::World(std::unique_ptr<Clock> clock) : worldClock(std::move(clock)) {
         log::Warning("[World] a second world was created; it becomes the current one");
     }
     currentWorld = this;
+    timeState.clock = worldClock.get();
     Time::Bind(&timeState);
     lastClock = worldClock->Now();
 }

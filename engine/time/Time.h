@@ -2,34 +2,61 @@
 // Frame time: scaled and unscaled deltas, the time scale, and the clock that drives them.
 //
 // The game never reads the system clock: the world asks its Clock for the current real time
-// once per frame. The game uses RealClock; tests use VirtualClock and step it frame by frame.
+// once per frame, and for the local calendar day through Time::Today(). The game uses
+// RealClock; tests use VirtualClock and step it frame by frame.
 
 #include <cstdint>
 #include <functional>
 
 namespace engine {
 
+// A day of the local calendar (proleptic Gregorian).
+struct CalendarDate {
+    int year = 2026;
+    int month = 1;      // 1 to 12
+    int day = 1;        // 1 to 31
+    int dayOfYear = 1;  // 1 to 366
+
+    friend bool operator==(const CalendarDate&, const CalendarDate&) = default;
+};
+
+// The date `days` days after 1 January 1970, and back.
+CalendarDate DateFromDays(std::int64_t days);
+std::int64_t DaysFromDate(int year, int month, int day);
+
 class Clock {
   public:
     virtual ~Clock() = default;
     // Seconds since an arbitrary fixed origin; never decreases.
     virtual double Now() const = 0;
+    // The local calendar day at Now(). The default counts whole days of Now() from 1 January
+    // 2026, so a clock that only knows seconds still has a calendar that moves with it.
+    virtual CalendarDate Today() const;
 };
 
-// Monotonic time of the machine.
+// Monotonic time of the machine; the calendar is the machine's local date.
 class RealClock final : public Clock {
   public:
     double Now() const override;
+    CalendarDate Today() const override;
 };
 
-// Time that moves only when told to: tests advance it by exact amounts.
+// Time that moves only when told to: tests advance it by exact amounts. Its calendar starts on
+// a set date and time of day and turns over whenever the advanced time crosses a midnight.
 class VirtualClock final : public Clock {
   public:
     double Now() const override { return now; }
     void Advance(double seconds) { now += seconds > 0 ? seconds : 0; }
 
+    CalendarDate Today() const override;
+    // Makes the local date at the current Now() `year-month-day` at `secondsIntoDay` [s] past
+    // midnight (noon unless told; 0 to 86399).
+    void SetDate(int year, int month, int day, double secondsIntoDay = 12 * 3600.0);
+
   private:
     double now = 0;
+    // [s] of local time since 1970-01-01 00:00 at now == 0: 2026-01-01 12:00.
+    double wallAtZero = 20454.0 * 86400.0 + 12 * 3600.0;
 };
 
 // The frame timing numbers of one world, written by the frame loop and read through `Time`.
@@ -46,6 +73,7 @@ struct TimeState {
     double realtimeSinceStartup = 0;
     std::int64_t frameCount = 0;
     bool inFixedStep = false;
+    const Clock* clock = nullptr;  // the world's clock, for the calendar
 };
 
 // Read-only access to the current world's time, as game code uses it: `Time::deltaTime()`.
@@ -60,6 +88,8 @@ class Time {
     static double unscaledTime();
     static double realtimeSinceStartup();
     static std::int64_t frameCount();
+    // The local calendar day of the world's clock (the default clock's when no world runs).
+    static CalendarDate Today();
 
     // The frame loop points this at its world's state; nullptr when no world exists.
     static void Bind(TimeState* state);

@@ -74,5 +74,24 @@ TEST(MathTest, RandomRangesIncludeBothEndsAndRepeatWithASeed) {
     EXPECT_TRUE(sawLow && sawHigh) << "an integer range includes both ends";
 }
 
+TEST(MathTest, AForkRepeatsWithTheSeedAndLeavesItsSourceAlone) {
+    Random source(42);
+    Random twin(42);
+    Random fork = source.Fork(5);
+    Random again = Random(42).Fork(5);
+    Random other = Random(42).Fork(6);
+    bool differs = false;
+    for (int i = 0; i < 20; ++i) {
+        const int drawn = fork.RangeInt(0, 1000000);
+        EXPECT_EQ(drawn, again.RangeInt(0, 1000000)) << "the same seed and stream, the same draws";
+        differs = differs || drawn != other.RangeInt(0, 1000000);
+    }
+    EXPECT_TRUE(differs) << "another stream draws other numbers";
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(source.RangeInt(0, 1000000), twin.RangeInt(0, 1000000))
+            << "forking does not advance the source";
+    }
+}
+
 }  // namespace
 }  // namespace engine

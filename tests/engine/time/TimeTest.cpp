@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
+
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {
@@ -65,6 +68,49 @@ TEST(FramePacerTest, ASleepThatOversleepsDoesNotPushTheFollowingFramesBack) {
     }
     EXPECT_NEAR(starts.back() - starts.front(), 1.0, 0.0025)
         << "60 frames span one second, give or take one late wake";
+}
+
+TEST(CalendarTest, DatesRoundTripWithTheirDayOfTheYear) {
+    struct Case {
+        int year, month, day, dayOfYear;
+    };
+    const Case cases[] = {
+        {1970, 1, 1, 1},     {2026, 1, 1, 1},     {2026, 4, 10, 100}, {2026, 12, 31, 365},
+        {2024, 2, 29, 60},   {2024, 12, 31, 366}, {2000, 3, 1, 61},   {1900, 3, 1, 60},
+        {2100, 12, 31, 365}, {1969, 12, 31, 365},
+    };
+    for (const Case& c : cases) {
+        const std::int64_t days = DaysFromDate(c.year, c.month, c.day);
+        const CalendarDate date = DateFromDays(days);
+        EXPECT_EQ(date, (CalendarDate{c.year, c.month, c.day, c.dayOfYear}))
+            << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(DaysFromDate(date.year, date.month, date.day), days);
+    }
+    EXPECT_EQ(DaysFromDate(1970, 1, 1), 0);
+    EXPECT_EQ(DaysFromDate(2026, 1, 1) - DaysFromDate(2025, 12, 31), 1);
+}
+
+TEST(CalendarTest, VirtualClockTurnsTheDateOverAtMidnight) {
+    VirtualClock clock;
+    clock.SetDate(2026, 12, 31, 23 * 3600.0 + 59 * 60.0);
+    EXPECT_EQ(clock.Today(), (CalendarDate{2026, 12, 31, 365}));
+    clock.Advance(59.0);
+    EXPECT_EQ(clock.Today().dayOfYear, 365) << "one second before midnight";
+    clock.Advance(1.0);
+    EXPECT_EQ(clock.Today(), (CalendarDate{2027, 1, 1, 1}));
+    clock.Advance(86400.0);
+    EXPECT_EQ(clock.Today(), (CalendarDate{2027, 1, 2, 2}));
+}
+
+TEST(CalendarTest, TimeTodayReadsTheWorldsClock) {
+    auto owned = std::make_unique<VirtualClock>();
+    VirtualClock* clock = owned.get();
+    clock->SetDate(2025, 7, 4);
+    World world(std::move(owned));
+    EXPECT_EQ(Time::Today(), (CalendarDate{2025, 7, 4, 185}));
+    clock->Advance(86400.0);
+    world.Step();
+    EXPECT_EQ(Time::Today(), (CalendarDate{2025, 7, 5, 186}));
 }
 
 }  // namespace
