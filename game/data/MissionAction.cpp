@@ -6,6 +6,9 @@
 #include <optional>
 
 #include "engine/core/Reflect.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/time/Time.h"
+#include "game/data/SaveData.h"
 
 namespace game {
 
@@ -102,6 +105,23 @@ int MissionAction::CurrentPrize() const {
     return targetsAndPrizes[tier].prize;
 }
 
+void MissionAction::CheckProgress() {
+    const int target = CurrentTarget();
+    if (countProgress >= target) {
+        return;
+    }
+    ++countProgress;
+    if (countProgress == target) {
+        isFinish = true;
+    }
+    SaveData::SaveMissionData();
+}
+
+void MissionAction::OnCompleMission() {
+    countTimeGet = countTimeGet + 1 < limitTimeGet ? countTimeGet + 1 : 0;
+    engine::Prefs::SetInt(MissionTypeName(missionType), countTimeGet);
+}
+
 void MissionAction::ResetData() {
     numberCondition = 0;
     countTimeGet = 0;
@@ -119,6 +139,23 @@ bool MissionAction::LoadFromJson(std::string_view json) {
     const auto parsed = ParsePayload(json);
     LoadBase(*this, parsed ? *parsed : Json::object());
     return parsed.has_value();
+}
+
+void LoginXConsecutiveDays::CheckProgress() {
+    const int target = CurrentTarget();
+    if (countProgress >= target) {
+        return;
+    }
+    const int today = engine::Time::Today().dayOfYear;
+    if (today - checkinDay > 0) {
+        ++countProgress;
+    }
+    checkinDay = today;
+    engine::Prefs::SetInt(kCheckinDayKey, today);
+    if (countProgress == target) {
+        isFinish = true;
+    }
+    SaveData::SaveMissionData();
 }
 
 void LoginXConsecutiveDays::ResetData() {

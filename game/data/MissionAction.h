@@ -1,8 +1,8 @@
 #pragma once
 // The authored mission objects of the daily-mission pools: a kind, a table of tiers (target and
 // gem prize each) and the run-time progress each object carries while the game runs, with the
-// payload that saves that progress. The progress steps driven by game events belong to the
-// mission subsystem.
+// payload that saves that progress. Which game events take the steps belongs to the mission
+// subsystem.
 
 #include <string>
 #include <string_view>
@@ -38,11 +38,17 @@ class MissionAction : public engine::Component {
     int CurrentTarget() const;
     int CurrentPrize() const;
 
+    // One progress step: nothing once the current target is reached; otherwise countProgress
+    // grows by 1, isFinish is set when it reaches the target, and the missions are saved.
+    virtual void CheckProgress();
     // Clears the run-time progress: numberCondition, countTimeGet and countProgress become 0 and
     // isFinish false.
     virtual void ResetData();
     // Called when the mission is put into a slot, with a day of the year and a year.
     virtual void OnGetMission(int day, int year, int progressInit);
+    // The claim's tier rule: the next tier, back to 0 after limitTimeGet tiers, stored under the
+    // kind's name ("CollectGems") for the next mission of the kind.
+    virtual void OnCompleMission();
     // The saved payload: compact JSON {"numberCondition_":0,"limitTimeGet_":3,"countTimeGet_":1,
     // "countProgress_":4,"isFinish_":false,"index_":2}.
     virtual std::string SaveToJson() const;
@@ -91,6 +97,12 @@ class LoginXConsecutiveDays : public MissionAction {
     int CheckinDay() const { return checkinDay; }
     int CheckinYear() const { return checkinYear; }
 
+    static constexpr const char* kCheckinDayKey = "checkinDay";
+
+    // Counts today (the local day of the year) once when it is later in the year than
+    // checkinDay; any day moves checkinDay to today and stores it under "checkinDay". A day
+    // earlier in the year (a new year) counts nothing.
+    void CheckProgress() override;
     // Also clears checkinDay and checkinYear.
     void ResetData() override;
     // Resets, then starts counting from `day` of `year`.

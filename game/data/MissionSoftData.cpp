@@ -6,6 +6,8 @@
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/time/Time.h"
+#include "game/data/ResourcesData.h"
 
 namespace game {
 namespace {
@@ -34,6 +36,23 @@ std::string AssetPathOf(const MissionAction* mission) {
     return engine::Resources::PathOf(&mission->gameObject()).value_or(std::string());
 }
 
+// A payload the game wrote: an object whose known members have their own JSON types (integers,
+// and true or false for "isFinish_"). Missing members are fine: they count as 0 or false.
+bool PayloadIsValid(const Json& record) {
+    if (!record.is_object()) {
+        return false;
+    }
+    for (const char* name : {"numberCondition_", "limitTimeGet_", "countTimeGet_", "countProgress_",
+                             "index_", "checkinDay_", "checkinYear_"}) {
+        const auto member = record.find(name);
+        if (member != record.end() && !member->is_number_integer()) {
+            return false;
+        }
+    }
+    const auto finished = record.find("isFinish_");
+    return finished == record.end() || finished->is_boolean();
+}
+
 }  // namespace
 
 MissionSoftData::MissionSoftData(const MissionData& pools, engine::Random& random) {
@@ -48,9 +67,78 @@ MissionSoftData::MissionSoftData(const MissionData& pools, engine::Random& rando
          ++tries) {
         third = Entry(pool, random.RangeInt(0, last));
     }
-    missionActions = {engine::Ref<MissionAction>(first),
-                      engine::Ref<MissionAction>(Entry(pools.MissionType2(), 0)),
+    MissionAction* second = Entry(pools.MissionType2(), 0);
+    if (second != nullptr) {
+        const engine::CalendarDate today = engine::Time::Today();
+        second->OnGetMission(today.dayOfYear - 1, today.year, 0);
+    }
+    missionActions = {engine::Ref<MissionAction>(first), engine::Ref<MissionAction>(second),
                       engine::Ref<MissionAction>(third)};
+}
+
+engine::Random& MissionSoftData::Draws() {
+    static engine::Random draws;
+    return draws;
+}
+
+void MissionSoftData::GetNewMission(int indexSlotMission) {
+    ResourcesData* resources = ResourcesData::Instance();
+    const MissionData* pools = resources != nullptr ? resources->MissionData() : nullptr;
+    if (pools != nullptr) {
+        GetNewMission(indexSlotMission, *pools, Draws());
+    }
+}
+
+void MissionSoftData::GetNewMission(int indexSlotMission, const MissionData& pools,
+                                    engine::Random& random) {
+    if (indexSlotMission < 0 || indexSlotMission >= kSlotCount ||
+        missionActions.size() < static_cast<std::size_t>(kSlotCount)) {
+        return;
+    }
+    const auto slot = static_cast<std::size_t>(indexSlotMission);
+    if (indexSlotMission == 1) {
+        const MissionAction* current = missionActions[1].Get();
+        if (current != nullptr && current->missionType == MissionType::WatchVideo) {
+            MissionAction* login = Entry(pools.MissionType2(), 1);
+            if (login == nullptr) {
+                return;
+            }
+            login->ResetData();
+            const engine::CalendarDate today = engine::Time::Today();
+            const bool countedToday =
+                engine::Prefs::GetInt(LoginXConsecutiveDays::kCheckinDayKey, 0) == today.dayOfYear;
+            login->OnGetMission(countedToday ? today.dayOfYear : today.dayOfYear - 1, today.year,
+                                0);
+            missionActions[1] = engine::Ref<MissionAction>(login);
+        } else {
+            MissionAction* video = Entry(pools.MissionType2(), 0);
+            if (video == nullptr) {
+                return;
+            }
+            video->ResetData();
+            missionActions[1] = engine::Ref<MissionAction>(video);
+        }
+        return;
+    }
+    const auto& pool = pools.MissionActions();
+    if (pool.empty()) {
+        return;
+    }
+    const int last = static_cast<int>(pool.size()) - 1;
+    const MissionAction* other = missionActions[indexSlotMission == 0 ? 2 : 0].Get();
+    MissionAction* drawn = Entry(pool, random.RangeInt(0, last));
+    // A pool of a single kind could never differ: give up after many draws rather than spin.
+    for (int tries = 0; drawn != nullptr && other != nullptr &&
+                        drawn->missionType == other->missionType && tries < 64 * (last + 1);
+         ++tries) {
+        drawn = Entry(pool, random.RangeInt(0, last));
+    }
+    if (drawn == nullptr) {
+        return;
+    }
+    drawn->ResetData();
+    drawn->countTimeGet = engine::Prefs::GetInt(MissionTypeName(drawn->missionType), 0);
+    missionActions[slot] = engine::Ref<MissionAction>(drawn);
 }
 
 std::string MissionSoftData::ToJson() const {
@@ -129,8 +217,8 @@ void MissionSoftData::LoadCurrentMission(const MissionData& pools) {
     for (std::size_t k = 0; k < strings->size() && k < slots.size(); ++k) {
         const Json& element = (*strings)[k];
         const std::string payload = element.is_string() ? element.get<std::string>() : "";
-        damaged = damaged || !element.is_string();
         const Json record = Json::parse(payload.empty() ? "{}" : payload, nullptr, false);
+        bool valid = element.is_string() && PayloadIsValid(record);
         int position = 0;
         if (record.is_object()) {
             const auto index = record.find("index_");
@@ -138,19 +226,23 @@ void MissionSoftData::LoadCurrentMission(const MissionData& pools) {
                 const auto value = index->get<int64_t>();
                 position = value >= 0 && value < (1 << 20) ? static_cast<int>(value) : -1;
             }
-        } else {
-            damaged = true;
         }
         MissionAction* mission =
             Entry(k == 1 ? pools.MissionType2() : pools.MissionActions(), position);
         if (mission == nullptr) {
             // An index the pool does not have (the asset changed since the save).
-            damaged = true;
+            valid = false;
             mission = DefaultFor(pools, static_cast<int>(k));
         }
         if (mission != nullptr) {
-            damaged = !mission->LoadFromJson(payload) || damaged;
+            if (valid) {
+                mission->LoadFromJson(payload);
+            } else {
+                // The authored mission from its first tier, rather than a guess at its progress.
+                mission->ResetData();
+            }
         }
+        damaged = damaged || !valid;
         slots[k] = engine::Ref<MissionAction>(mission);
     }
     if (damaged) {

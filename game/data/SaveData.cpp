@@ -161,9 +161,12 @@ void SaveData::LoadMissionData() {
         missionSoftData.reset();
         return;
     }
+    // A stream of its own, so that drawing missions leaves the levels' random numbers as they are.
+    constexpr std::uint64_t kMissionStream = 5;
+    game::MissionSoftData::Draws() = engine::Random::Shared().Fork(kMissionStream);
     const std::string text = Prefs::GetString(missionRecordKey, "");
     if (text.empty()) {
-        missionSoftData.emplace(*pools, engine::Random::Shared());
+        missionSoftData.emplace(*pools, game::MissionSoftData::Draws());
         return;
     }
     std::string problem;
@@ -172,7 +175,7 @@ void SaveData::LoadMissionData() {
         engine::log::Warning("SaveData: the saved missions \"" + missionRecordKey +
                              "\" are not valid (" + problem +
                              "); drawing new missions until they are saved again");
-        missionSoftData.emplace(*pools, engine::Random::Shared());
+        missionSoftData.emplace(*pools, game::MissionSoftData::Draws());
         return;
     }
     missionSoftData = std::move(*parsed);

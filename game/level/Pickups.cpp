@@ -4,6 +4,7 @@
 #include "engine/tween/Shortcuts.h"
 #include "game/core/EventDispatcher.h"
 #include "game/level/GameController.h"
+#include "game/missions/MissionController.h"
 
 namespace game {
 
@@ -96,7 +97,9 @@ engine::Coroutine Token::MoveTowardsPlayer(engine::Ref<engine::Transform> player
             co_return;  // the character is gone: nothing collects the gem
         }
         if (FlyStep(transform(), *player)) {
-            // The gem mission advances here once the mission controller exists in the game.
+            if (MissionController* missions = MissionController::Existing()) {
+                missions->CheckPregressCollectGems();
+            }
             StopAllCoroutines();
             engine::Destroy(&gameObject());
             co_return;

@@ -8,10 +8,10 @@
 #include "engine/render/Render.h"
 #include "engine/settings/Settings.h"
 #include "engine/ui/Ui.h"
-#include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
 #include "game/level/FollowPlayer.h"
 #include "game/level/GameController.h"
+#include "game/missions/MissionController.h"
 #include "game/online/HomeScreen.h"
 #include "game/online/ImageFillController.h"
 #include "game/online/PlayfabGameController.h"
@@ -93,9 +93,12 @@ void BuildBootScene(engine::World& world) {
 }
 
 void BuildGameScene(engine::World& world) {
-    // Every screen and level of the run sees the player's record and the worn skin's bonus.
-    SaveData::LoadAtLaunch();
     world.GetSystem<engine::UiSystem>();
+    // First: its creation step loads the saved player record and the missions and puts the worn
+    // skin's bonus in force, so every screen and level of the run sees loaded data.
+    if (world.FindObjectOfType<MissionController>(true) == nullptr) {
+        world.CreateObject("MissionController")->AddComponent<MissionController>();
+    }
     AddAdvertManager(world);
     ResultPanel::RegisterRewardReceiver();
     engine::GameObject* eye = world.CreateObject("Main Camera");

@@ -157,5 +157,112 @@ TEST_F(MissionSoftDataTest, BrokenProgressKeepsTheSavedSlots) {
     EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
 }
 
+TEST_F(MissionSoftDataTest, SlotOneAlternatesBetweenTheVideoAndTheLoginMission) {
+    clock().SetDate(2026, 4, 10);  // day 100
+    struct Case {
+        const char* what;
+        int storedCheckinDay;  // 0: none stored
+        int startDay;          // the login mission's checkinDay when it arrives
+    };
+    const Case cases[] = {
+        {"today already counted: counting starts tomorrow", 100, 100},
+        {"today not counted yet: today counts", 99, 99},
+        {"nothing stored", 0, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prefs::DeleteAll();
+        if (c.storedCheckinDay != 0) {
+            Prefs::SetInt("checkinDay", c.storedCheckinDay);
+        }
+        engine::Random random(5);
+        MissionSoftData slots(Pools(), random);
+        ASSERT_EQ(slots.MissionActions()[1]->missionType, MissionType::WatchVideo);
+        slots.MissionActions()[1]->countProgress = 1;
+        Prefs::SetInt("LoginConsecutive", 3);  // slot 1 never reads a stored tier
+        slots.GetNewMission(1, Pools(), random);
+        auto* login = dynamic_cast<LoginXConsecutiveDays*>(slots.MissionActions()[1].Get());
+        ASSERT_NE(login, nullptr) << "the video mission is followed by the log-in mission";
+        EXPECT_EQ(login, Pools().MissionType2()[1].Get());
+        EXPECT_EQ(login->CheckinDay(), c.startDay);
+        EXPECT_EQ(login->CheckinYear(), 2026);
+        EXPECT_EQ(login->countTimeGet, 0);
+        EXPECT_EQ(login->countProgress, 0);
+        login->countProgress = 2;
+        login->isFinish = true;
+        slots.GetNewMission(1, Pools(), random);
+        MissionAction* video = slots.MissionActions()[1].Get();
+        EXPECT_EQ(video, Pools().MissionType2()[0].Get()) << "and then the video mission again";
+        EXPECT_EQ(video->countProgress, 0) << "reset";
+        EXPECT_FALSE(video->isFinish);
+    }
+}
+
+TEST_F(MissionSoftDataTest, ANewMissionOfSlotZeroOrTwoDiffersFromTheOtherAndTakesItsStoredTier) {
+    for (const char* kind :
+         {"EliminateTargets", "CollectGems", "CompleteLevels", "CompleteALevelNoDamage"}) {
+        Prefs::SetInt(kind, 2);
+    }
+    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+        engine::Random random(seed);
+        MissionSoftData slots(Pools(), random);
+        for (int slot : {0, 2}) {
+            const int other = slot == 0 ? 2 : 0;
+            slots.MissionActions()[slot]->countProgress = 1;
+            slots.GetNewMission(slot, Pools(), random);
+            const MissionAction* drawn = slots.MissionActions()[slot].Get();
+            ASSERT_NE(drawn, nullptr);
+            EXPECT_NE(drawn->missionType, slots.MissionActions()[other]->missionType)
+                << "seed " << seed << " slot " << slot;
+            EXPECT_EQ(drawn->countTimeGet, 2) << "the tier the last claim of the kind left";
+            EXPECT_EQ(drawn->countProgress, 0);
+            EXPECT_FALSE(drawn->isFinish);
+        }
+        EXPECT_EQ(slots.MissionActions()[1]->missionType, MissionType::WatchVideo)
+            << "slot 1 is not touched";
+    }
+    engine::Random random(1);
+    MissionSoftData slots(Pools(), random);
+    const auto before = slots.MissionActions();
+    slots.GetNewMission(3, Pools(), random);
+    slots.GetNewMission(-1, Pools(), random);
+    EXPECT_EQ(slots.MissionActions(), before) << "a slot outside 0 to 2 changes nothing";
+}
+
+TEST_F(MissionSoftDataTest, ADamagedPayloadGivesTheAuthoredMissionWithOneWarning) {
+    SaveData::LoadMissionData();
+    SaveData::SaveMissionData();
+    const int authoredLimit = Pools().MissionActions()[0]->limitTimeGet;
+    const char* payloads[] = {
+        R"({"countProgress_":"2","index_":1})",
+        R"({"countProgress_":1,"isFinish_":1,"index_":1})",
+        R"({"countProgress_":1,"limitTimeGet_":2.5,"index_":1})",
+        R"({"countProgress_":1,"index_":"1"})",
+        R"({"countProgress_":1,"index_":99})",
+        R"({"countProgress_":1,"index_":-1})",
+        R"({"countProgress_":1,"index_":99999999999})",
+    };
+    for (const char* payload : payloads) {
+        SCOPED_TRACE(payload);
+        Json cm = Json::parse(Prefs::GetString("CM"));
+        cm["missionString_"] = Json::array({payload, payload, payload});
+        Prefs::SetString("CM", cm.dump());
+        LogCapture capture;
+        Restart();
+        const auto& slots = SaveData::MissionSoftData()->MissionActions();
+        ASSERT_EQ(slots.size(), 3u);
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(slots[k]) << "slot " << k;
+            EXPECT_EQ(slots[k]->countProgress, 0) << "slot " << k;
+            EXPECT_FALSE(slots[k]->isFinish);
+        }
+        EXPECT_EQ(slots[1]->missionType == MissionType::WatchVideo ||
+                      slots[1]->missionType == MissionType::LoginConsecutive,
+                  true);
+        EXPECT_EQ(Pools().MissionActions()[0]->limitTimeGet, authoredLimit);
+        EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+    }
+}
+
 }  // namespace
 }  // namespace game
