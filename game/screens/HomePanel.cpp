@@ -139,7 +139,14 @@ void HomePanel::RefreshGems() {
 }
 
 void HomePanel::InitQuest() {
-    // The mission rows fill themselves from the saved mission slots once missions exist.
+    if (const game::MissionSoftData* slots = SaveData::MissionSoftData()) {
+        const auto& missions = slots->MissionActions();
+        for (std::size_t i = 0; i < itemMissionUIs.size() && i < missions.size(); ++i) {
+            if (ItemMissionUI* row = itemMissionUIs[i].Get()) {
+                row->InitMission(static_cast<int>(i), missions[i].Get());
+            }
+        }
+    }
     initDone = true;
 }
 

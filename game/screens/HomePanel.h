@@ -1,7 +1,7 @@
 #pragma once
 // The main menu between levels: the next level's number, the gem total as progress toward the
-// random skin unlock, the play button (pulsing), the shop button and a settings group with the
-// sound and vibration switches.
+// random skin unlock, the three mission rows, the play button (pulsing), the shop button and a
+// settings group with the sound and vibration switches.
 
 #include <vector>
 
@@ -9,6 +9,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Panel.h"
+#include "game/screens/ItemMissionUI.h"
 #include "game/screens/RippleButton.h"
 
 namespace game {
@@ -19,6 +20,7 @@ class HomePanel : public Panel {
     engine::Ref<RippleButton> buttonShop;
     engine::Ref<RippleButton> buttonSetting;
     engine::Ref<engine::GameObject> groupSetting;
+    std::vector<engine::Ref<ItemMissionUI>> itemMissionUIs;  // one per mission slot, in order
     engine::Ref<engine::Slider> sliderGem;
     engine::Ref<engine::Text> valueSlider;
     engine::Ref<engine::Text> levelTxt;
@@ -39,7 +41,7 @@ class HomePanel : public Panel {
     // The gem total over the random-unlock price, "7300/5000".
     static std::string GemProgressLabel(int gems, int price);
 
-    // Refreshes the mission rows (there are none in this build) and marks them filled.
+    // Fills every mission row with its slot's mission and marks the rows filled.
     void InitQuest();
     // The coins of a claimed mission fly from row `index` to the gem counter.
     void ShowEffectCoin(int index);

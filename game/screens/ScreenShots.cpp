@@ -212,6 +212,14 @@ int CaptureScreens(const std::string& folderName, int width, int height,
     SaveData::SetGem(1850);
     SaveData::SetLevelUnlocked(4);
     SaveData::SetKey(1);
+    // Missions as a player has them: one on its way, the video one, one finished and waiting.
+    engine::Prefs::SetString(
+        "MD", R"({"missionActions":[{"asset":"Data/Mission/EliminateTargets"},)"
+              R"({"asset":"Data/Mission/WatchVideo"},{"asset":"Data/Mission/CompleteLevels"}]})");
+    engine::Prefs::SetString(
+        "CM", R"({"missionString_":["{\"limitTimeGet_\":4,\"countProgress_\":6,\"index_\":0}",)"
+              R"("{\"limitTimeGet_\":3,\"index_\":0}",)"
+              R"("{\"limitTimeGet_\":4,\"countProgress_\":3,\"isFinish_\":true,\"index_\":2}"]})");
 
     auto clockOwner = std::make_unique<engine::VirtualClock>();
     engine::VirtualClock& clock = *clockOwner;

@@ -4,10 +4,12 @@
 #include "engine/tween/Ease.h"
 #include "engine/ui/Ui.h"
 #include "game/level/LevelTypes.h"
+#include "game/missions/MissionsTypes.h"
 #include "game/online/OnlineTypes.h"
 #include "game/screens/Boot.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
+#include "game/screens/ItemMissionUI.h"
 #include "game/screens/NotifyPopup.h"
 #include "game/screens/PanelFields.h"
 #include "game/screens/RateUsPopup.h"
@@ -27,6 +29,7 @@ void RegisterScreensTypes() {
         RegisterLevelTypes();
         // The home screen's balance header, profile and advert manager come from the online module.
         RegisterOnlineTypes();
+        RegisterMissionsTypes();
         // Boot
         engine::RegisterComponent<SplashHandler>("SplashHandler",
                                                  [](engine::TypeBuilder<SplashHandler>&) {});
@@ -48,6 +51,7 @@ void RegisterScreensTypes() {
             t.Field("buttonShop", &HomePanel::buttonShop);
             t.Field("buttonSetting", &HomePanel::buttonSetting);
             t.Field("groupSetting", &HomePanel::groupSetting);
+            t.Field("itemMissionUIs", &HomePanel::itemMissionUIs);
             t.Field("sliderGem", &HomePanel::sliderGem);
             t.Field("valueSlider", &HomePanel::valueSlider);
             t.Field("levelTxt", &HomePanel::levelTxt);
@@ -59,6 +63,19 @@ void RegisterScreensTypes() {
             t.Field("btnVibrateOn", &HomePanel::btnVibrateOn);
             t.Field("btnVibrateOff", &HomePanel::btnVibrateOff);
         });
+        // ItemMissionUI
+        engine::RegisterComponent<ItemMissionUI>(
+            "ItemMissionUI", [](engine::TypeBuilder<ItemMissionUI>& t) {
+                t.Field("des", &ItemMissionUI::des);
+                t.Field("progress", &ItemMissionUI::progress);
+                t.Field("gemPrize", &ItemMissionUI::gemPrize);
+                t.Field("buttonClaim", &ItemMissionUI::buttonClaim);
+                t.Field("index", &ItemMissionUI::index);
+                t.Field("spriteLock", &ItemMissionUI::spriteLock);
+                t.Field("spriteClaim", &ItemMissionUI::spriteClaim);
+                t.Field("iconTarget", &ItemMissionUI::iconTarget);
+                t.Field("iconAds", &ItemMissionUI::iconAds);
+            });
         // IngamePanel
         engine::RegisterComponent<IngamePanel>(
             "IngamePanel", [](engine::TypeBuilder<IngamePanel>& t) {

@@ -39,6 +39,14 @@ void Panel(Canvas& c, Color fill, Color edge) {
         Paint::Linear(centre - Vec2(0, half.y), fill.Shade(0.1f), centre + Vec2(0, half.y), fill));
 }
 
+// A mission row of the home screen: an indigo panel, a little lighter than the dark panels, with
+// a thin highlight along its top edge.
+void MissionRow(Canvas& c, Rng&) {
+    Panel(c, Color::Hex(0x4a5190), pal::kCharcoal);
+    const float w = static_cast<float>(c.Width());
+    c.Fill(RoundRect({w * 0.5f, 22}, {w * 0.5f - 40, 3}, 3), pal::kWhite, 0.22f);
+}
+
 void Pill(Canvas& c, const Paint& paint, float outline, bool gloss) {
     float w = static_cast<float>(c.Width());
     float h = static_cast<float>(c.Height());
@@ -201,6 +209,7 @@ void AddUiArt(Catalogue& cat) {
         [](Canvas& c, Rng&) { Panel(c, Color::Hex(0x5d8fe0), pal::kBlueDark); });
     add("panel_dark", 192, 192, {60, 60, 60, 64},
         [](Canvas& c, Rng&) { Panel(c, pal::kNavy, pal::kCharcoal); });
+    add("panel_mission", 256, 128, {48, 44, 48, 48}, MissionRow);
     add("panel_header", 256, 96, {48, 40, 48, 48},
         [](Canvas& c, Rng&) { Button(c, pal::kPurple); });
     add("progress_track", 192, 48, {24, 22, 24, 22}, Track);

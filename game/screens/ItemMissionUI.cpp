@@ -1,0 +1,180 @@
+#include "game/screens/ItemMissionUI.h"
+
+#include "engine/prefs/Prefs.h"
+#include "engine/tween/Shortcuts.h"
+#include "game/data/SaveData.h"
+#include "game/level/AudioManager.h"
+#include "game/missions/MissionController.h"
+#include "game/screens/AdvertRequests.h"
+#include "game/screens/HomePanel.h"
+
+namespace game {
+
+namespace {
+
+void ClickSound() {
+    if (auto* audio = AudioManager::Instance()) {
+        audio->ButtonClickSound();
+    }
+}
+
+void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
+    if (object) {
+        object->SetActive(shown);
+    }
+}
+
+}  // namespace
+
+std::string ItemMissionUI::Description(const MissionAction& mission) {
+    const std::string t = std::to_string(mission.CurrentTarget());
+    switch (mission.missionType) {
+        case MissionType::EliminateTargets:
+            return "Eliminate " + t + " targets";
+        case MissionType::CollectGems:
+            return "Collect " + t + " gems";
+        case MissionType::CompleteLevels:
+            return "Complete " + t + " levels";
+        case MissionType::LoginConsecutive:
+            return "Login " + t + " consecutive days";
+        case MissionType::CompleteALevelNoDamage:
+            return "Complete a level with no damage taken";
+        case MissionType::WatchVideo:
+            return "Watch a video for free gems";
+    }
+    return {};
+}
+
+std::string ItemMissionUI::ProgressText(const MissionAction& mission) {
+    switch (mission.missionType) {
+        case MissionType::CompleteALevelNoDamage:
+        case MissionType::WatchVideo:
+            return {};
+        default:
+            return std::to_string(mission.countProgress) + "/" +
+                   std::to_string(mission.CurrentTarget());
+    }
+}
+
+void ItemMissionUI::Awake() {
+    if (!instance) {
+        instance = engine::Ref<ItemMissionUI>(this);
+    }
+}
+
+void ItemMissionUI::OnDisable() {
+    // The pulse belongs to the shown row; the next fill starts it again.
+    tweenClaim.Kill();
+    if (buttonClaim) {
+        buttonClaim->transform().SetLocalScale({1, 1, 1});
+    }
+}
+
+void ItemMissionUI::InitMission(int indexInit, MissionAction* missionInit) {
+    SetShown(iconTarget, true);
+    SetShown(iconAds, false);
+    mission = engine::Ref<MissionAction>(missionInit);
+    index = indexInit;
+    tweenClaim.Kill();
+    if (buttonClaim) {
+        buttonClaim->transform().SetLocalScale({1, 1, 1});
+    }
+    if (missionInit == nullptr) {
+        return;
+    }
+    if (gemPrize) {
+        gemPrize->SetText(std::to_string(missionInit->CurrentPrize()));
+    }
+    if (des) {
+        des->SetText(Description(*missionInit));
+    }
+    if (progress) {
+        progress->SetText(ProgressText(*missionInit));
+    }
+    if (missionInit->isFinish) {
+        Pulse();
+        BindButton(&ItemMissionUI::Claim);
+        SetButtonSprite(spriteClaim);
+    } else if (missionInit->missionType == MissionType::WatchVideo) {
+        Pulse();
+        SetShown(iconTarget, false);
+        SetShown(iconAds, true);
+        BindButton(&ItemMissionUI::WatchVideo);
+        SetButtonSprite(spriteClaim);
+    }
+}
+
+void ItemMissionUI::Pulse() {
+    if (!buttonClaim) {
+        return;
+    }
+    tweenClaim = engine::tween::Scale(buttonClaim->transform(), 1.1f, 0.4f)
+                     .SetEase(engine::Ease::Linear)
+                     .SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+void ItemMissionUI::BindButton(void (ItemMissionUI::*handler)()) {
+    if (!buttonClaim) {
+        return;
+    }
+    buttonClaim->onClick.RemoveAllListeners();
+    buttonClaim->onClick.AddListener([ref = engine::Ref<ItemMissionUI>(this), handler] {
+        if (ItemMissionUI* row = ref.Get()) {
+            (row->*handler)();
+        }
+    });
+}
+
+void ItemMissionUI::SetButtonSprite(const std::string& sprite) {
+    if (!buttonClaim) {
+        return;
+    }
+    if (auto* image = buttonClaim->gameObject().GetComponent<engine::Image>()) {
+        image->SetSprite(sprite);
+    }
+}
+
+void ItemMissionUI::Claim() {
+    MissionAction* claimed = mission.Get();
+    game::MissionSoftData* slots = SaveData::MissionSoftData();
+    if (claimed == nullptr || slots == nullptr) {
+        return;
+    }
+    ClickSound();
+    SaveData::SetGem(SaveData::Gem() + claimed->CurrentPrize());
+    claimed->OnCompleMission();
+    claimed->ResetData();
+    slots->GetNewMission(index);
+    // Saved with the payment: a restart must not bring back the claimed mission, finished, to
+    // be paid a second time.
+    SaveData::SaveMissionData();
+    if (buttonClaim) {
+        buttonClaim->onClick.RemoveAllListeners();
+    }
+    SetButtonSprite(spriteLock);
+    if (MissionController* controller = MissionController::Existing()) {
+        controller->GetMissionSlot();
+    }
+    if (HomePanel* home = gameObject().GetComponentInParent<HomePanel>()) {
+        home->ShowEffectCoin(index);
+        home->InitQuest();
+    }
+}
+
+void ItemMissionUI::WatchVideo() {
+    instance = engine::Ref<ItemMissionUI>(this);
+    if (AdvertRequests::HasManager()) {
+        AdvertRequests::ShowRewardedAd();
+        engine::Prefs::SetInt("RewardedCallBack", kRewardCode);
+    }
+    ClickSound();
+    if (MissionAction* shown = mission.Get()) {
+        shown->CheckProgress();
+    }
+    if (HomePanel* home = gameObject().GetComponentInParent<HomePanel>()) {
+        home->InitQuest();
+    }
+}
+
+
+}  // namespace game
