@@ -1,7 +1,9 @@
 // Whole levels of the test maps played with the pointer, headless.
 #include <gtest/gtest.h>
 
+#include "game/data/ResourcesData.h"
 #include "game/data/SaveData.h"
+#include "game/missions/MissionController.h"
 #include "tests/game/level/LevelPlayFixture.h"
 
 namespace game::testing {
@@ -34,6 +36,46 @@ TEST_F(LevelPlayTest, HoldingThePointerOnTheGuardWinsTheOpenRoom) {
     EXPECT_EQ(controller().TempGemInLevel(), 15) << "a regular guard releases 15 gems";
     StepSeconds(1);
     EXPECT_TRUE(world().FindGameObjectsWithTag("Token").empty()) << "all gems flew in";
+}
+
+TEST_F(LevelPlayTest, AWonLevelAdvancesTheMissionsOfItsEliminationGemsAndWin) {
+    world().CreateObject("MissionController")->AddComponent<MissionController>();
+    Step();
+    const MissionData* pools = ResourcesData::Instance()->MissionData();
+    ASSERT_NE(pools, nullptr);
+    auto& slots = SaveData::MissionSoftData()->MissionActions();
+    const auto pick = [&](MissionType type) {
+        for (const auto& m : pools->MissionActions()) {
+            if (m->missionType == type) {
+                m->ResetData();
+                return m;
+            }
+        }
+        return engine::Ref<MissionAction>();
+    };
+    slots = {pick(MissionType::CollectGems), pools->MissionType2()[0],
+             pick(MissionType::CompleteALevelNoDamage)};
+    MissionController::Instance()->GetMissionSlot();
+    engine::Ref<MissionAction> eliminate = pick(MissionType::EliminateTargets);
+
+    Play(1);
+    Enemy* guard = Guard("Guard");
+    ASSERT_NE(guard, nullptr);
+    StepUntil(
+        [&] {
+            if (guard->gameObject().activeSelf()) {
+                HoldPointerOn(guard->transform().position());
+            }
+            return controller().IsFinish();
+        },
+        10);
+    ReleasePointer();
+    StepSeconds(2.1);
+    ASSERT_EQ(events.endGame, 1);
+    EXPECT_EQ(slots[0]->countProgress, 15) << "one step per gem that reached the character";
+    EXPECT_EQ(slots[2]->countProgress, 1) << "won without damage";
+    EXPECT_TRUE(slots[2]->isFinish);
+    EXPECT_EQ(eliminate->countProgress, 0) << "a mission in no slot takes no step";
 }
 
 TEST_F(LevelPlayTest, StandingInTheLineOfFireLosesTheLevel) {
