@@ -160,16 +160,40 @@ TEST_F(ItemMissionUITest, AClaimPaysOnceAdvancesTheTierAndShowsTheSlotsNextMissi
     EXPECT_EQ(home.valueSlider->text, std::to_string(1000 + prize) + "/5000");
 }
 
-TEST_F(ItemMissionUITest, TheCoinsStartAtTheClaimedRow) {
+TEST_F(ItemMissionUITest, TheCoinsFlyFromTheClaimedRowToTheGemCounter) {
     HomePanel& home = Home();
     ThreeRows(home);
-    ASSERT_TRUE(TapOn(Row(home, 2).buttonClaim));
-    const engine::Vec3 start = home.gemMission[2]->localPosition();
+    ItemMissionUI& row = Row(home, 2);
+    const engine::Vec2 rowCentre =
+        row.buttonClaim->gameObject().GetComponent<engine::RectTransform>()->ScreenCentre();
+    ASSERT_TRUE(TapOn(row.buttonClaim));
+    ui().Layout();
+    // 50 reference units of scatter are 25 pixels on the 540-wide screen.
     for (const auto& coin : home.effectCoin) {
-        const engine::Vec3 at = coin->transform().localPosition();
-        EXPECT_LE(std::abs(at.x - start.x), 50.0f);
-        EXPECT_LE(std::abs(at.y - start.y), 50.0f);
+        const engine::Vec2 at = coin->GetComponent<engine::RectTransform>()->ScreenCentre();
+        EXPECT_LE(std::abs(at.x - rowCentre.x), 26.0f) << "starts on the claimed row's button";
+        EXPECT_LE(std::abs(at.y - rowCentre.y), 26.0f);
     }
+    const engine::Vec2 counter =
+        home.gemTarget->gameObject().GetComponent<engine::RectTransform>()->ScreenCentre();
+    engine::GameObject* coin = home.effectCoin[0].Get();
+    const float away =
+        glm::distance(coin->GetComponent<engine::RectTransform>()->ScreenCentre(), counter);
+    float closest = away;
+    StepUntil(
+        [&] {
+            ui().Layout();
+            if (coin->activeSelf()) {
+                const engine::Vec2 at = coin->GetComponent<engine::RectTransform>()->ScreenCentre();
+                closest = std::min(closest, glm::distance(at, counter));
+            }
+            return !coin->activeSelf();
+        },
+        1.6);
+    EXPECT_FALSE(coin->activeSelf()) << "hidden on arrival";
+    // The in-expo flight covers its last fifth in the final frame; the frame before shows it
+    // well on its way to the counter.
+    EXPECT_LT(closest, 0.3f * away) << "the coin flies to the gem counter";
 }
 
 TEST_F(ItemMissionUITest, TheWatchButtonCountsAtOnceAndTheAdvertsRewardClaims) {
@@ -195,8 +219,12 @@ TEST_F(ItemMissionUITest, TheWatchButtonCountsAtOnceAndTheAdvertsRewardClaims) {
     EXPECT_EQ(Slots()[1]->countProgress, 1) << "a day not yet counted counts with the claim";
     EXPECT_EQ(video.des->text,
               "Login " + std::to_string(Slots()[1]->CurrentTarget()) + " consecutive days");
-    const engine::Vec3 start = home.gemMission[1]->localPosition();
-    EXPECT_LE(std::abs(home.effectCoin[0]->transform().localPosition().y - start.y), 50.0f);
+    ui().Layout();
+    const engine::Vec2 rowCentre =
+        video.buttonClaim->gameObject().GetComponent<engine::RectTransform>()->ScreenCentre();
+    const engine::Vec2 coin =
+        home.effectCoin[0]->GetComponent<engine::RectTransform>()->ScreenCentre();
+    EXPECT_LE(std::abs(coin.y - rowCentre.y), 26.0f) << "the coins start on the video row";
 }
 
 TEST_F(ItemMissionUITest, WithoutAnAdvertManagerASecondTapClaimsTheVideoMission) {
