@@ -26,6 +26,7 @@
 #include "game/level/Rotation.h"
 #include "game/level/ScoreManager.h"
 #include "game/level/UICharAnim.h"
+#include "game/missions/MissionsTypes.h"
 
 namespace game {
 
@@ -37,6 +38,7 @@ void RegisterLevelTypes() {
         engine::RegisterRenderTypes();
         engine::RegisterTweenTypes();
         RegisterDataTypes();
+        RegisterMissionsTypes();
         // RewardButton, ScoreManager
         engine::RegisterComponent<RewardButton>("RewardButton", nullptr);
         engine::RegisterComponent<GameManager>("GameManager",

@@ -1,7 +1,6 @@
 #include "game/missions/MissionController.h"
 
 #include "engine/core/Core.h"
-#include "engine/core/Reflect.h"
 #include "game/core/EventDispatcher.h"
 #include "game/data/ResourcesData.h"
 #include "game/data/SaveData.h"
@@ -104,7 +103,5 @@ void MissionController::OnApplicationQuit() {
         }
     }
 }
-
-VANTREL_REGISTER_COMPONENT(MissionController, [](engine::TypeBuilder<MissionController>&) {})
 
 }  // namespace game

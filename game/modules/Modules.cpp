@@ -9,6 +9,7 @@
 #include "game/core/CoreTypes.h"
 #include "game/data/DataTypes.h"
 #include "game/level/LevelTypes.h"
+#include "game/missions/MissionsTypes.h"
 #include "game/online/OnlineTypes.h"
 #include "game/screens/ScreensTypes.h"
 #include "game/wheel/WheelTypes.h"
@@ -27,6 +28,7 @@ void RegisterModules() {
     engine::RegisterTweenTypes();
     RegisterCoreTypes();
     RegisterDataTypes();
+    RegisterMissionsTypes();
     RegisterLevelTypes();
     RegisterOnlineTypes();
     RegisterScreensTypes();

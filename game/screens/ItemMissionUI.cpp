@@ -176,5 +176,4 @@ void ItemMissionUI::WatchVideo() {
     }
 }
 
-
 }  // namespace game
