@@ -1,11 +1,12 @@
 #include "game/screens/ItemMissionUI.h"
 
-#include "engine/prefs/Prefs.h"
+#include "engine/log/Log.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
 #include "game/missions/MissionController.h"
-#include "game/screens/AdvertRequests.h"
+#include "game/online/HomeScreen.h"
+#include "game/online/RewardLedger.h"
 #include "game/screens/HomePanel.h"
 
 namespace game {
@@ -134,38 +135,83 @@ void ItemMissionUI::SetButtonSprite(const std::string& sprite) {
     }
 }
 
-void ItemMissionUI::Claim() {
-    MissionAction* claimed = mission.Get();
+bool ItemMissionUI::ClaimSlot(int slot) {
     game::MissionSoftData* slots = SaveData::MissionSoftData();
-    if (claimed == nullptr || slots == nullptr) {
-        return;
+    if (slots == nullptr || slot < 0 ||
+        static_cast<std::size_t>(slot) >= slots->MissionActions().size()) {
+        return false;
     }
-    ClickSound();
+    MissionAction* claimed = slots->MissionActions()[static_cast<std::size_t>(slot)].Get();
+    if (claimed == nullptr) {
+        return false;
+    }
     SaveData::SetGem(SaveData::Gem() + claimed->CurrentPrize());
     claimed->OnCompleMission();
     claimed->ResetData();
-    slots->GetNewMission(index);
+    slots->GetNewMission(slot);
     // Saved with the payment: a restart must not bring back the claimed mission, finished, to
     // be paid a second time.
     SaveData::SaveMissionData();
+    if (MissionController* controller = MissionController::Existing()) {
+        controller->GetMissionSlot();
+    }
+    return true;
+}
+
+void ItemMissionUI::Claim() {
+    ClaimShown();
+}
+
+bool ItemMissionUI::ClaimShown() {
+    // The row shows its slot's mission; a row whose mission is not the slot's any more has
+    // nothing of its own to claim.
+    const game::MissionSoftData* slots = SaveData::MissionSoftData();
+    if (!mission || slots == nullptr || index < 0 ||
+        static_cast<std::size_t>(index) >= slots->MissionActions().size() ||
+        slots->MissionActions()[static_cast<std::size_t>(index)].Get() != mission.Get()) {
+        return false;
+    }
+    ClickSound();
+    if (!ClaimSlot(index)) {
+        return false;
+    }
     if (buttonClaim) {
         buttonClaim->onClick.RemoveAllListeners();
     }
     SetButtonSprite(spriteLock);
-    if (MissionController* controller = MissionController::Existing()) {
-        controller->GetMissionSlot();
-    }
     if (HomePanel* home = gameObject().GetComponentInParent<HomePanel>()) {
         home->ShowEffectCoin(index);
         home->InitQuest();
     }
+    return true;
+}
+
+void ItemMissionUI::RegisterRewardReceiver() {
+    RewardReceiver receiver;
+    receiver.pay = [] {
+        ItemMissionUI* row = instance.Get();
+        // The row that asked is gone (or has nothing to claim): the code stays.
+        return row != nullptr && row->ClaimShown();
+    };
+    // The slot of the row that asked, kept with the reward for a later run.
+    receiver.value = [] {
+        ItemMissionUI* row = instance.Get();
+        return row != nullptr ? row->index : 1;
+    };
+    receiver.recover = [](int slot) {
+        if (!ClaimSlot(slot)) {
+            engine::log::Warning("missions: the advert's claim of slot " + std::to_string(slot) +
+                                 " found no mission to pay");
+        }
+    };
+    RewardLedger::SetReceiver(kRewardMissionClaim, std::move(receiver));
 }
 
 void ItemMissionUI::WatchVideo() {
     instance = engine::Ref<ItemMissionUI>(this);
-    if (AdvertRequests::HasManager()) {
-        AdvertRequests::ShowRewardedAd();
-        engine::Prefs::SetInt("RewardedCallBack", kRewardCode);
+    if (HomeScreen* ads = HomeScreen::instance()) {
+        ads->ShowRewardedAd();
+        RewardLedger::SetPendingCode(kRewardMissionClaim);
     }
     ClickSound();
     if (MissionAction* shown = mission.Get()) {

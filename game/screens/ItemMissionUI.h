@@ -16,7 +16,7 @@ namespace game {
 
 class ItemMissionUI : public engine::Component {
   public:
-    // Reward code of the watch-a-video advert under "RewardedCallBack".
+    // Reward code of the watch-a-video advert under "RewardedCallBack" (kRewardMissionClaim).
     static constexpr int kRewardCode = 2;
 
     // The receiver of the watch-a-video advert's reward: the first row created, then the row
@@ -51,10 +51,22 @@ class ItemMissionUI : public engine::Component {
     // at the tap and refills the rows.
     void WatchVideo();
 
+    // Registers, once for the run, the receiver of the watch-a-video reward: it claims the
+    // mission of `instance`, and reports the screen gone (the code stays) when there is none. A
+    // reward that an earlier run earned and never paid claims the same slot on the saved
+    // missions alone.
+    static void RegisterRewardReceiver();
+    // The saved-data part of a claim of slot `slot`: pays the slot mission's current prize,
+    // advances its kind's tier, puts a new mission into the slot, saves, and refreshes the
+    // mission controller's slots. False (nothing paid) without missions or a mission there.
+    static bool ClaimSlot(int slot);
+
     void Awake() override;
     void OnDisable() override;
 
   private:
+    // Claim; false when the row has no mission of its slot to claim (nothing is paid).
+    bool ClaimShown();
     void Pulse();
     void BindButton(void (ItemMissionUI::*handler)());
     void SetButtonSprite(const std::string& sprite);

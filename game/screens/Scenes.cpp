@@ -15,6 +15,7 @@
 #include "game/online/HomeScreen.h"
 #include "game/online/ImageFillController.h"
 #include "game/online/PlayfabGameController.h"
+#include "game/screens/ItemMissionUI.h"
 #include "game/screens/ResultPanel.h"
 #include "game/screens/UIManagerSystem.h"
 
@@ -101,6 +102,7 @@ void BuildGameScene(engine::World& world) {
     }
     AddAdvertManager(world);
     ResultPanel::RegisterRewardReceiver();
+    ItemMissionUI::RegisterRewardReceiver();
     engine::GameObject* eye = world.CreateObject("Main Camera");
     eye->transform().SetPosition(engine::Vec3(0, 20, 0));
     eye->AddComponent<engine::Camera>()->orthographicSize = 8;

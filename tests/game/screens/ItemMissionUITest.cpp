@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 
 #include "engine/core/Resources.h"
+#include "engine/platform/AdNetwork.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/time/Time.h"
 #include "game/data/ResourcesData.h"
 #include "game/data/SaveData.h"
 #include "game/missions/MissionController.h"
-#include "game/screens/AdvertRequests.h"
+#include "game/online/HomeScreen.h"
+#include "game/online/HouseAdNetwork.h"
+#include "game/online/RewardLedger.h"
 #include "game/screens/HomePanel.h"
 #include "tests/game/screens/ScreensFixture.h"
 #include "tests/support/ScratchDir.h"
@@ -19,7 +24,9 @@
 namespace game::testing {
 namespace {
 
+using engine::AdFormat;
 using engine::Prefs;
+using testing_support::ScriptedAdNetwork;
 
 TEST(ItemMissionUITextTest, EachKindHasItsOwnTexts) {
     struct Case {
@@ -90,6 +97,12 @@ class ItemMissionUITest : public ScreensFixture {
     }
     static std::string ButtonSprite(ItemMissionUI& row) {
         return row.buttonClaim->gameObject().GetComponent<engine::Image>()->sprite;
+    }
+    // The scripted network reports a rewarded advert shown, paid out and closed.
+    void RewardedAdvertCompletes() {
+        ads.Fire().displayed(ScriptedAdNetwork::Info(AdFormat::Rewarded));
+        ads.Fire().rewardReceived({"Reward", 1}, ScriptedAdNetwork::Info(AdFormat::Rewarded));
+        ads.Fire().hidden(ScriptedAdNetwork::Info(AdFormat::Rewarded));
     }
     int CoinsShown(HomePanel& home) {
         int shown = 0;
@@ -204,7 +217,7 @@ TEST_F(ItemMissionUITest, TheWatchButtonCountsAtOnceAndTheAdvertsRewardClaims) {
     MissionAction* watch = Slots()[1].Get();
     const int prize = watch->CurrentPrize();
     ASSERT_TRUE(TapOn(video.buttonClaim));
-    EXPECT_EQ(rewardedAds, 1);
+    EXPECT_EQ(rewardedAds(), 1);
     EXPECT_EQ(Prefs::GetInt("RewardedCallBack"), ItemMissionUI::kRewardCode);
     EXPECT_EQ(ItemMissionUI::instance.Get(), &video);
     EXPECT_EQ(watch->countProgress, 1) << "counted at the tap, before the advert plays";
@@ -213,8 +226,9 @@ TEST_F(ItemMissionUITest, TheWatchButtonCountsAtOnceAndTheAdvertsRewardClaims) {
     EXPECT_TRUE(Shown(video.iconTarget));
 
     // The advert pays out: the manager hands the reward to the row.
-    ItemMissionUI::instance->Claim();
+    RewardedAdvertCompletes();
     EXPECT_EQ(SaveData::Gem(), prize);
+    EXPECT_EQ(Prefs::GetInt("RewardedCallBack"), 0) << "the code is used up";
     EXPECT_EQ(Slots()[1]->missionType, MissionType::LoginConsecutive);
     EXPECT_EQ(Slots()[1]->countProgress, 1) << "a day not yet counted counts with the claim";
     EXPECT_EQ(video.des->text,
@@ -225,22 +239,49 @@ TEST_F(ItemMissionUITest, TheWatchButtonCountsAtOnceAndTheAdvertsRewardClaims) {
     const engine::Vec2 coin =
         home.effectCoin[0]->GetComponent<engine::RectTransform>()->ScreenCentre();
     EXPECT_LE(std::abs(coin.y - rowCentre.y), 26.0f) << "the coins start on the video row";
+
+    // A later completed advert with no code pending (the wheel's) pays the missions nothing.
+    RewardedAdvertCompletes();
+    EXPECT_EQ(SaveData::Gem(), prize) << "paid once";
+    EXPECT_EQ(Slots()[1]->missionType, MissionType::LoginConsecutive);
 }
 
 TEST_F(ItemMissionUITest, WithoutAnAdvertManagerASecondTapClaimsTheVideoMission) {
-    AdvertRequests::showRewardedAd = nullptr;
     SaveData::SetGem(0);
     HomePanel& home = Home();
     ThreeRows(home);
+    ASSERT_NE(HomeScreen::instance(), nullptr);
+    world().DestroyImmediate(&HomeScreen::instance()->gameObject());
+    ASSERT_EQ(HomeScreen::instance(), nullptr);
     MissionAction* watch = Slots()[1].Get();
     const int prize = watch->CurrentPrize();
     ASSERT_TRUE(TapOn(Row(home, 1).buttonClaim));
+    EXPECT_EQ(rewardedAds(), 0);
     EXPECT_EQ(Prefs::GetInt("RewardedCallBack"), 0) << "no advert, no pending reward";
     EXPECT_EQ(watch->countProgress, 1);
     EXPECT_EQ(SaveData::Gem(), 0);
     ASSERT_TRUE(TapOn(Row(home, 1).buttonClaim));
     EXPECT_EQ(SaveData::Gem(), prize);
     EXPECT_EQ(Slots()[1]->missionType, MissionType::LoginConsecutive);
+}
+
+// The row that asked for the advert is destroyed before it pays: the reward never reaches the
+// freed row, nothing is paid or owed, and the code stays for the next completed advert.
+TEST_F(ItemMissionUITest, ARowGoneBeforeTheRewardIsNeverCalledAndItsCodeStays) {
+    SaveData::SetGem(0);
+    HomePanel& home = Home();
+    ThreeRows(home);
+    ASSERT_TRUE(TapOn(Row(home, 1).buttonClaim));
+    ASSERT_EQ(RewardLedger::PendingCode(), kRewardMissionClaim);
+    const std::string saved = Prefs::GetString("CM");
+    world().DestroyImmediate(&Row(home, 1).gameObject());
+    EXPECT_EQ(ItemMissionUI::instance.Get(), nullptr);
+    RewardedAdvertCompletes();
+    EXPECT_EQ(SaveData::Gem(), 0);
+    EXPECT_EQ(RewardLedger::PendingCode(), kRewardMissionClaim) << "the code stays";
+    EXPECT_EQ(Prefs::GetInt(RewardLedger::kEarnedKey), 0) << "nothing owed to a later run";
+    EXPECT_EQ(Prefs::GetString("CM"), saved) << "no mission was claimed";
+    EXPECT_EQ(Slots()[1]->missionType, MissionType::WatchVideo);
 }
 
 TEST_F(ItemMissionUITest, AKillAfterAClaimKeepsTheGemsAndTheNewSlotAndNeverPaysTwice) {
@@ -277,6 +318,118 @@ TEST_F(ItemMissionUITest, AKillAfterAClaimKeepsTheGemsAndTheNewSlotAndNeverPaysT
     }
     EXPECT_EQ(Prefs::GetInt("CollectGems", -1), 1);
     Prefs::OpenInMemory();  // the scratch folder goes first
+}
+
+// A game killed around the payment of the watch-a-video reward: the child process taps the
+// watch button, the advert pays, and the child is killed by SIGKILL inside the payment (before
+// its writes commit) or just after it. The next start, on the same file, has paid the claim
+// exactly once either way.
+class WatchVideoKillTest : public ItemMissionUITest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WatchVideoKillTest, TheNextStartHasPaidTheClaimOnce) {
+    const bool insidePayment = GetParam();
+    testing_support::ScratchDir scratch;
+    const std::string file = scratch.File("prefs.sqlite");
+    Prefs::Open(file);
+    SaveData::SetGem(100);
+    const int prize = Pools().MissionType2()[0]->CurrentPrize();
+    ASSERT_GT(prize, 0);
+    EXPECT_EXIT(
+        {
+            HomePanel& home = Home();
+            ThreeRows(home);
+            SaveData::SaveMissionData();
+            if (!TapOn(Row(home, 1).buttonClaim) ||
+                RewardLedger::PendingCode() != kRewardMissionClaim) {
+                std::_Exit(2);
+            }
+            // The payment's first write is the gems; its change is announced before the batch
+            // that holds it commits.
+            struct Killer : EventSubscriber {
+                void OnGems() { std::raise(SIGKILL); }
+            } killer;
+            if (insidePayment) {
+                EventDispatcher::Instance()->AddListener<EventKey::GemChange>(&killer,
+                                                                              &Killer::OnGems);
+            }
+            RewardedAdvertCompletes();
+            std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+
+    // What the killed game left.
+    Prefs::Open(file);
+    EXPECT_EQ(Prefs::GetInt("Gem"), insidePayment ? 100 : 100 + prize);
+    EXPECT_EQ(Prefs::GetInt(RewardLedger::kEarnedKey), insidePayment ? kRewardMissionClaim : 0)
+        << "the reward is on record until its payment commits";
+
+    // The next start pays what is owed, on the saved missions, before the home screen opens.
+    HomePanel& home = Home();
+    EXPECT_EQ(SaveData::Gem(), 100 + prize);
+    EXPECT_EQ(RewardLedger::PendingCode(), 0);
+    EXPECT_EQ(Prefs::GetInt(RewardLedger::kEarnedKey), 0);
+    EXPECT_EQ(Slots()[1]->missionType, MissionType::LoginConsecutive) << "the video was claimed";
+    EXPECT_EQ(Row(home, 1).des->text,
+              "Login " + std::to_string(Slots()[1]->CurrentTarget()) + " consecutive days");
+    EXPECT_EQ(Prefs::GetInt("WatchVideo", -1), Pools().MissionType2()[0]->limitTimeGet > 1 ? 1 : 0)
+        << "the kind's next tier is stored once";
+    // And no later start pays it again.
+    ItemMissionUI::RegisterRewardReceiver();
+    EXPECT_EQ(RewardLedger::RecoverEarned(), 0);
+    RewardedAdvertCompletes();
+    EXPECT_EQ(SaveData::Gem(), 100 + prize);
+    Prefs::OpenInMemory();  // the scratch folder goes first
+}
+
+INSTANTIATE_TEST_SUITE_P(InsideAndAfterThePayment, WatchVideoKillTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("KilledInsideThePayment")
+                                               : std::string("KilledAfterThePayment");
+                         });
+
+// The whole watch-a-video claim on the player's taps, through the game's own house advert.
+class WatchVideoAdvertTest : public ItemMissionUITest {
+  protected:
+    WatchVideoAdvertTest() {
+        engine::AdNetwork::Install(nullptr);  // the house adverts, not the scripted network
+        auto* manager = world().CreateObject("HomeScreen")->AddComponent<HomeScreen>();
+        manager->RewardedAdUnitId = "rewarded";
+    }
+};
+
+TEST_F(WatchVideoAdvertTest, TheAdvertsRewardClaimsTheVideoMissionOnce) {
+    SaveData::SetGem(0);
+    HomePanel& home = Home();
+    ThreeRows(home);
+    StepSeconds(1.0);  // the rewarded advert loaded
+    auto* house = world().FindObjectOfType<HouseAdNetwork>();
+    ASSERT_NE(house, nullptr);
+    ASSERT_TRUE(house->IsReady(AdFormat::Rewarded, "rewarded"));
+    const int prize = Slots()[1]->CurrentPrize();
+
+    ASSERT_TRUE(TapOn(Row(home, 1).buttonClaim));
+    EXPECT_EQ(Prefs::GetInt("RewardedCallBack"), 2);
+    EXPECT_EQ(Slots()[1]->countProgress, 1) << "counted at the tap";
+    Step();
+    EXPECT_TRUE(Shown(house->fullscreen)) << "the advert covers the home screen";
+    EXPECT_EQ(engine::Time::timeScale(), 0);
+    StepSeconds(14.9);
+    EXPECT_EQ(SaveData::Gem(), 0) << "not before the countdown ends";
+    EXPECT_EQ(Slots()[1]->missionType, MissionType::WatchVideo);
+    StepSeconds(0.2);
+    EXPECT_EQ(SaveData::Gem(), prize);
+    EXPECT_EQ(Prefs::GetInt("Gem"), prize) << "saved";
+    EXPECT_EQ(Prefs::GetInt("RewardedCallBack"), 0) << "the code is used up";
+    EXPECT_EQ(Slots()[1]->missionType, MissionType::LoginConsecutive);
+    ASSERT_TRUE(TapOn(house->closeButton));
+    Step();
+    EXPECT_FALSE(Shown(house->fullscreen));
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    EXPECT_EQ(Row(home, 1).des->text,
+              "Login " + std::to_string(Slots()[1]->CurrentTarget()) + " consecutive days");
+
+    StepSeconds(16);  // a fresh advert loads; no reward without a new request
+    EXPECT_EQ(SaveData::Gem(), prize);
 }
 
 }  // namespace
