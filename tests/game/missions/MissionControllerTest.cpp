@@ -213,5 +213,38 @@ TEST_F(MissionControllerTest, ARestartGivesBackTheSameSlotsTiersAndProgress) {
     EXPECT_EQ(slots[2]->countProgress, 1);
 }
 
+// The controller never removes its two subscriptions; once it is freed, a later record must
+// reach no freed listener, whether a scene change or a quit ended it (one world per way).
+class GoneMissionControllerTest : public MissionControllerTest,
+                                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(GoneMissionControllerTest, AFreedControllerIsNeverCalledAgain) {
+    const bool quit = GetParam();
+    world().AddScene("Elsewhere", [](engine::World&) {});
+    MissionController& controller = Start();
+    Slots(controller, MissionType::EliminateTargets, MissionType::CompleteLevels);
+    ASSERT_EQ(EventDispatcher::Instance()->ListenerCount<EventKey::OnHitEnemy>(), 1);
+    ASSERT_EQ(EventDispatcher::Instance()->ListenerCount<EventKey::EndGame>(), 1);
+    if (quit) {
+        world().SendApplicationQuit();
+        world().DestroyImmediate(&controller.gameObject());
+    } else {
+        world().LoadSceneNow("Elsewhere");
+    }
+    ASSERT_EQ(world().FindObjectOfType<MissionController>(true), nullptr);
+    const std::string saved = Prefs::GetString("CM");
+    EventDispatcher::Instance()->Dispatch(EventKey::OnHitEnemy());
+    EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, false));
+    EXPECT_EQ(EventDispatcher::Instance()->ListenerCount<EventKey::OnHitEnemy>(), 0);
+    EXPECT_EQ(EventDispatcher::Instance()->ListenerCount<EventKey::EndGame>(), 0);
+    EXPECT_EQ(Prefs::GetString("CM"), saved) << "no step was taken for the freed controller";
+    EXPECT_EQ(MissionController::Existing(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(SceneChangeAndQuit, GoneMissionControllerTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Quit") : std::string("SceneChange");
+                         });
+
 }  // namespace
 }  // namespace game
