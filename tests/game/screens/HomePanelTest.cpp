@@ -149,14 +149,51 @@ TEST_F(HomePanelTest, TheBannerLeavesEveryHomeButtonFreeOnShortAndTallScreens) {
         const Box banner = box(*house->banner);
         EXPECT_NEAR(banner.bottom, size.y, 0.5f) << "on the bottom edge";
         EXPECT_NEAR((banner.left + banner.right) / 2, size.x / 2, 0.5f) << "centred";
-        for (const RippleButton* button :
-             {home.buttonPlay.Get(), home.buttonShop.Get(), home.buttonSetting.Get()}) {
+        std::vector<const RippleButton*> buttons = {home.buttonPlay.Get(), home.buttonShop.Get(),
+                                                    home.buttonSetting.Get()};
+        for (const auto& row : home.itemMissionUIs) {
+            ASSERT_TRUE(row);
+            buttons.push_back(row->buttonClaim.Get());
+        }
+        for (const RippleButton* button : buttons) {
             ASSERT_NE(button, nullptr);
             const Box b = box(button->gameObject());
             const bool apart = b.bottom <= banner.top || b.top >= banner.bottom ||
                                b.right <= banner.left || b.left >= banner.right;
             EXPECT_TRUE(apart) << button->gameObject().name() << " is under the banner";
         }
+        // The home screen's column, top to bottom: each piece ends above the next one begins,
+        // and the mission rows stay inside the screen's width.
+        const char* column[] = {"Tagline",           "Hero",
+                                "LevelBadge",        "UnlockLabel",
+                                "SliderGem",         "Missions/Mission0",
+                                "Missions/Mission1", "Missions/Mission2",
+                                "ButtonPlay",        "ButtonShop"};
+        // The online header's buttons down both sides stay clear of the column.
+        const char* sides[] = {"OnlineHeader/Wheel", "OnlineHeader/Top",
+                               "OnlineHeader/Refer", "OnlineHeader/Tournament",
+                               "OnlineHeader/Share", "OnlineHeader/Follow"};
+        float above = 0;
+        const char* previous = "the top edge";
+        for (const char* name : column) {
+            const engine::Transform* piece = home.transform().Find(name);
+            ASSERT_NE(piece, nullptr) << name;
+            const Box b = box(piece->gameObject());
+            EXPECT_GE(b.top, above - 0.5f) << name << " overlaps " << previous;
+            EXPECT_GE(b.left, -0.5f) << name;
+            EXPECT_LE(b.right, size.x + 0.5f) << name;
+            above = b.bottom;
+            previous = name;
+            for (const char* sideName : sides) {
+                const engine::Transform* side = home.transform().Find(sideName);
+                ASSERT_NE(side, nullptr) << sideName;
+                const Box s = box(side->gameObject());
+                const bool apart = s.bottom <= b.top || s.top >= b.bottom || s.right <= b.left ||
+                                   s.left >= b.right;
+                EXPECT_TRUE(apart) << sideName << " overlaps " << name;
+            }
+        }
+        EXPECT_LE(above, banner.top + 0.5f) << "the shop button ends above the banner";
     }
 }
 
