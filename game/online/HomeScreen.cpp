@@ -324,29 +324,23 @@ void HomeScreen::OnDisplayed(const engine::AdInfo& info) {
 void HomeScreen::OnDisplayFailed(const engine::AdErrorInfo& error, const engine::AdInfo& info) {
     Log(std::string("Advert failed to display: ") + engine::AdFormatName(info.format) + " (" +
         std::to_string(static_cast<int>(error.code)) + ")");
-    switch (info.format) {
-        case AdFormat::Interstitial:
-            if (showingInterstitial) {
-                interstitialFailedInShow = true;
-            }
-            engine::Time::SetTimeScale(1);
-            LoadInterstitial();
-            break;
-        case AdFormat::Rewarded:
-            // A failure after the display began must not leave the game paused and silent.
-            ResumeGame(true);
-            LoadRewardedAd();
-            break;
-        case AdFormat::RewardedInterstitial:
-            LoadRewardedInterstitialAd();
-            break;
-        default:
-            break;
+    if (info.format == AdFormat::Interstitial && showingInterstitial) {
+        interstitialFailedInShow = true;
     }
+    // A failure after the display began must not leave the game paused and silent.
+    RestoreAndReload(info.format);
 }
 
 void HomeScreen::OnHidden(const engine::AdInfo& info) {
-    switch (info.format) {
+    if (info.format == AdFormat::AppOpen) {
+        Load(AdFormat::AppOpen);
+        return;
+    }
+    RestoreAndReload(info.format);
+}
+
+void HomeScreen::RestoreAndReload(AdFormat format) {
+    switch (format) {
         case AdFormat::Interstitial:
             engine::Time::SetTimeScale(1);
             LoadInterstitial();
@@ -357,9 +351,6 @@ void HomeScreen::OnHidden(const engine::AdInfo& info) {
             break;
         case AdFormat::RewardedInterstitial:
             LoadRewardedInterstitialAd();
-            break;
-        case AdFormat::AppOpen:
-            Load(AdFormat::AppOpen);
             break;
         default:
             break;

@@ -91,6 +91,10 @@ class HomeScreen : public engine::Component {
     void OnDisplayed(const engine::AdInfo& info);
     void OnDisplayFailed(const engine::AdErrorInfo& error, const engine::AdInfo& info);
     void OnHidden(const engine::AdInfo& info);
+    // The end of a full-screen advert, shown to its close or failed to display: the game's time
+    // scale (and, after a rewarded advert, its sound) comes back and the next advert of the
+    // format loads.
+    void RestoreAndReload(engine::AdFormat format);
     void OnRewardReceived(const engine::AdReward& reward, const engine::AdInfo& info);
     void RetryLater(engine::AdFormat format, int attempt);
     engine::Coroutine LoadAfter(engine::AdFormat format, double seconds);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -180,6 +181,48 @@ TEST_F(HomeScreenTest, FullScreenAdvertsPauseTheGameAndEveryEndRestoresIt) {
     ads.ShowInterstitial();
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_EQ(network.shows[AdFormat::Interstitial], 3);
+}
+
+// Closed or failed to display, a full-screen advert gives the game back its time (and, after a
+// rewarded advert, its sound) and loads the next advert of its own format only.
+TEST_F(HomeScreenTest, EachEndOfAFullScreenAdvertReloadsItsFormatAndRestoresTheGame) {
+    HomeScreen& ads = Start();
+    struct Case {
+        const char* name;
+        AdFormat format;
+        void (HomeScreenTest::*end)(AdFormat);
+        bool pauses;  // whether the game pauses while the advert plays
+    };
+    const Case cases[] = {
+        {"interstitial closed", AdFormat::Interstitial, &HomeScreenTest::Hidden, true},
+        {"interstitial failed", AdFormat::Interstitial, &HomeScreenTest::DisplayFailed, true},
+        {"rewarded closed", AdFormat::Rewarded, &HomeScreenTest::Hidden, true},
+        {"rewarded failed", AdFormat::Rewarded, &HomeScreenTest::DisplayFailed, true},
+        {"rewarded interstitial closed", AdFormat::RewardedInterstitial, &HomeScreenTest::Hidden,
+         false},
+        {"rewarded interstitial failed", AdFormat::RewardedInterstitial,
+         &HomeScreenTest::DisplayFailed, false},
+    };
+    const AdFormat fullScreen[] = {AdFormat::Interstitial, AdFormat::Rewarded,
+                                   AdFormat::RewardedInterstitial, AdFormat::AppOpen};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.format == AdFormat::Interstitial) {
+            ads.ShowInterstitial();
+        } else if (c.format == AdFormat::Rewarded) {
+            ads.ShowRewardedAd();
+            Displayed(c.format);
+        }
+        EXPECT_EQ(engine::Time::timeScale(), c.pauses ? 0 : 1);
+        std::map<AdFormat, int> before = network.loads;
+        (this->*c.end)(c.format);
+        for (AdFormat f : fullScreen) {
+            EXPECT_EQ(network.loads[f], before[f] + (f == c.format ? 1 : 0))
+                << engine::AdFormatName(f);
+        }
+        EXPECT_EQ(engine::Time::timeScale(), 1);
+        EXPECT_EQ(engine::AudioListener::volume(), 1);
+    }
 }
 
 TEST_F(HomeScreenTest, NothingIsShownOfflineOrWhenNoAdvertIsReady) {
