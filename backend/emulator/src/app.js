@@ -10,6 +10,7 @@ const { Store } = require('./db');
 const { createServerApi } = require('./serverApi');
 const { CloudScriptRunner } = require('./sandbox');
 const { createClientApi } = require('./playfab');
+const { createAdminApi } = require('./admin');
 const { createZebedee } = require('./zebedee');
 const { createServices } = require('./services');
 const { SyncHttpClient } = require('./httpSync');
@@ -41,7 +42,18 @@ class Emulator {
       titleId: this.title.titleId,
       now: () => this.clock.now(),
     });
+    this.shippedRevision = { revision: 1, created: new Date(this.clock.now()).toISOString(), published: true, files: this.runner.files };
+    // A revision deployed through the Admin API stays live across restarts.
+    const live = this.store.liveCloudScriptRevision();
+    if (live) {
+      try {
+        this.runner.load(live.files, live.revision);
+      } catch (err) {
+        process.stderr.write(`deployed cloud functions revision ${live.revision} do not load, running the shipped file: ${err && err.message}\n`);
+      }
+    }
     this.client = createClientApi({ store: this.store, title: this.title, runner: this.runner });
+    this.admin = createAdminApi({ store: this.store, title: this.title, runner: this.runner, shippedRevision: () => this.shippedRevision });
     this.zebedee = createZebedee({ store: this.store, clock: this.clock, title: this.title, faults: this.faults });
     this.services = createServices({ store: this.store, clock: this.clock, faults: this.faults });
   }
@@ -81,6 +93,7 @@ class Emulator {
     const p = req.path;
     let m;
     if ((m = /^\/Client\/([A-Za-z]+)$/.exec(p))) return this.client.handle(req, m[1]);
+    if ((m = /^\/Admin\/([A-Za-z]+)$/.exec(p))) return this.admin.handle(req, m[1]);
     // The game joins a base address and a path as plain text, so "/zbdv0/..." and
     // "/rtdbname.json" (a base without its closing "/") mean the same as with it.
     if (p.startsWith('/zbd')) return this.zebedee.handle(req, `/${p.slice(4).replace(/^\//, '')}`);

@@ -114,6 +114,12 @@ CREATE TABLE IF NOT EXISTS zbd_payments (
   comment TEXT NOT NULL,
   settled INTEGER NOT NULL
 );
+CREATE TABLE IF NOT EXISTS cloudscript_revisions (
+  revision INTEGER PRIMARY KEY,
+  created TEXT NOT NULL,
+  published INTEGER NOT NULL,
+  files TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS rtdb (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   tree TEXT NOT NULL
@@ -130,6 +136,11 @@ function newPlayFabId() {
 
 function clampInt32(n) {
   return Math.max(-kInt32Max - 1, Math.min(kInt32Max, n));
+}
+
+function revisionRecord(row) {
+  if (!row) return null;
+  return { revision: row.revision, created: row.created, published: row.published === 1, files: JSON.parse(row.files) };
 }
 
 class Store {
@@ -182,6 +193,10 @@ class Store {
       titleDataKey: q('SELECT value FROM title_internal_data WHERE key = ?'),
       setTitleData: q('INSERT INTO title_internal_data (key, value) VALUES (?, ?) ON CONFLICT (key) DO UPDATE SET value = excluded.value'),
       removeTitleData: q('DELETE FROM title_internal_data WHERE key = ?'),
+      latestRevision: q('SELECT MAX(revision) AS n FROM cloudscript_revisions'),
+      insertRevision: q('INSERT INTO cloudscript_revisions (revision, created, published, files) VALUES (?, ?, ?, ?)'),
+      revision: q('SELECT * FROM cloudscript_revisions WHERE revision = ?'),
+      liveRevision: q('SELECT * FROM cloudscript_revisions WHERE published = 1 ORDER BY revision DESC LIMIT 1'),
       rtdb: q('SELECT tree FROM rtdb WHERE id = 1'),
       setRtdb: q('INSERT INTO rtdb (id, tree) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET tree = excluded.tree'),
     };
@@ -391,6 +406,25 @@ class Store {
   setTitleInternalData(key, value) {
     if (value === null || value === undefined) this.sql.removeTitleData.run(key);
     else this.sql.setTitleData.run(key, String(value));
+  }
+
+  // CloudScript revisions uploaded through the Admin API. Revision 1 is the file the emulator
+  // was started with and is never stored; uploads count on from 2.
+
+  addCloudScriptRevision(files, publish) {
+    const revision = Math.max(1, this.sql.latestRevision.get().n || 0) + 1;
+    this.sql.insertRevision.run(revision, new Date(this.clock.now()).toISOString(), publish ? 1 : 0, JSON.stringify(files));
+    return revision;
+  }
+
+  // The stored revision `revision`, the newest when it is null, or null when there is none.
+  cloudScriptRevision(revision) {
+    const n = revision === null ? this.sql.latestRevision.get().n : revision;
+    return n ? revisionRecord(this.sql.revision.get(n)) : null;
+  }
+
+  liveCloudScriptRevision() {
+    return revisionRecord(this.sql.liveRevision.get());
   }
 
   // The realtime database, kept as one JSON tree.

@@ -51,19 +51,31 @@ class CloudScriptRunner {
   // http: function({url, method, content, contentType, headers}) -> {status, body} or {error}.
   constructor({ file, serverApi, http, limits, titleId, now }) {
     this.now = now || Date.now;
-    this.file = file;
-    this.fileName = path.basename(file);
     this.serverApi = serverApi;
     this.http = http;
     this.limits = limits;
     this.titleId = titleId;
-    this.revision = 1;
     this.current = null;
-    this.load();
+    this.load([{ Filename: path.basename(file), FileContents: fs.readFileSync(file, 'utf8') }], 1);
   }
 
-  load() {
-    const source = fs.readFileSync(this.file, 'utf8');
+  // Makes `files` (PlayFab's CloudScriptFile records, run in order in one context) the live
+  // revision. A file that does not compile or throws while loading leaves the previous
+  // revision live and throws a JavaScript error naming the file.
+  load(files, revision) {
+    const previous = { context: this.context, invoke: this.invoke, revision: this.revision, files: this.files, fileNames: this.fileNames };
+    try {
+      this.build(files, revision);
+    } catch (err) {
+      Object.assign(this, previous);
+      throw err;
+    }
+  }
+
+  build(files, revision) {
+    this.revision = revision;
+    this.files = files;
+    this.fileNames = files.map((f) => f.Filename);
     const runner = this;
     const call = (fn) => function (...a) { return fn.apply(null, a); };
 
@@ -89,7 +101,9 @@ class CloudScriptRunner {
       __now: call(() => runner.now()),
     }, { codeGeneration: { strings: false, wasm: false } });
     new vm.Script(kClockBootstrap, { filename: 'clock' }).runInContext(this.context);
-    new vm.Script(source, { filename: this.fileName }).runInContext(this.context, { timeout: this.limits.timeLimitMs });
+    for (const f of files) {
+      new vm.Script(f.FileContents, { filename: f.Filename }).runInContext(this.context, { timeout: this.limits.timeLimitMs });
+    }
     new vm.Script(kBootstrap, { filename: 'bootstrap' }).runInContext(this.context);
     this.invoke = new vm.Script('__invoke()', { filename: 'invoke' });
   }
@@ -167,7 +181,7 @@ class CloudScriptRunner {
   // Only the script's own frames are reported, never the emulator's.
   scriptStack(err) {
     const stack = err && typeof err === 'object' && typeof err.stack === 'string' ? err.stack : '';
-    return stack.split('\n').filter((line) => line.includes(this.fileName)).map((l) => l.trim()).join('\n');
+    return stack.split('\n').filter((line) => this.fileNames.some((name) => line.includes(`${name}:`))).map((l) => l.trim()).join('\n');
   }
 
   // Returns the `data` of the ExecuteCloudScript reply.

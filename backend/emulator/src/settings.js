@@ -55,7 +55,7 @@ function defaultDatabasePath(env = process.env, folderName = 'vantrel') {
 }
 
 // Title settings: the committed local development values, then a file named by
-// VANTREL_TITLE_SETTINGS, then the two secrets from their own environment variables.
+// VANTREL_TITLE_SETTINGS, then the three secrets from their own environment variables.
 function loadTitleSettings(env = process.env) {
   let settings = readJsonFile(titleSettingsPath, 'title settings');
   if (env.VANTREL_TITLE_SETTINGS) {
@@ -63,6 +63,7 @@ function loadTitleSettings(env = process.env) {
   }
   if (env.VANTREL_ZBD_CLIENT_SECRET) settings.internalData.zebedeeClientSecret = env.VANTREL_ZBD_CLIENT_SECRET;
   if (env.VANTREL_ZBD_API_KEY) settings.internalData.zebedeeApiKey = env.VANTREL_ZBD_API_KEY;
+  if (env.VANTREL_TITLE_SECRET_KEY) settings.titleSecretKey = env.VANTREL_TITLE_SECRET_KEY;
   return settings;
 }
 
