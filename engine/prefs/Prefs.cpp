@@ -99,7 +99,8 @@ struct PrefsStore::Impl {
     bool autoCheckpoint = true;
     // Where a damaged file found at open was moved; empty when none was.
     std::string damagedMovedTo;
-    int batchDepth = 0;  // open batches; writes wait for the outermost one to end
+    int batchDepth = 0;                    // open batches; writes wait for the outermost one to end
+    std::function<void()> commitObserver;  // told of each transaction that reached the file
 
     ~Impl() { CloseFile(); }
 
@@ -333,7 +334,14 @@ struct PrefsStore::Impl {
         }
         unsaved.clear();
         unsavedDeleteAll = false;
+        Committed();
         return SQLITE_OK;
+    }
+
+    void Committed() const {
+        if (commitObserver) {
+            commitObserver();
+        }
     }
 
     void OnWriteFailure(int code) {
@@ -373,6 +381,7 @@ struct PrefsStore::Impl {
             code = WriteKey(key);
             if (code == SQLITE_OK) {
                 unsaved.clear();
+                Committed();
             }
         }
         if (code != SQLITE_OK) {
@@ -475,6 +484,10 @@ void PrefsStore::EndBatch() {
     if (code != SQLITE_OK) {
         impl->OnWriteFailure(code);
     }
+}
+
+void PrefsStore::SetCommitObserver(std::function<void()> observer) {
+    impl->commitObserver = std::move(observer);
 }
 
 bool PrefsStore::InBatch() const {

@@ -15,6 +15,7 @@
 // again with the next write or checkpoint.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,11 @@ class PrefsStore {
     void SetAutoCheckpoint(bool enabled);
     // Copies the journal into the database file now and retries writes that failed before.
     void Checkpoint();
+
+    // Called each time a transaction has reached the file (a single set, or a batch's writes
+    // together). Tests use it to stop the process at an exact moment of a saved session; an
+    // empty function removes it.
+    void SetCommitObserver(std::function<void()> observer);
 
     // False when the store keeps its values in memory only (no path, or the file failed).
     bool IsPersistent() const;

@@ -31,6 +31,27 @@ void SaveData::SetKey(int value) {
     Prefs::SetInt(key, value);
 }
 
+int SaveData::LevelGemsOwed() {
+    return Prefs::GetInt(levelGemsOwed, 0);
+}
+void SaveData::SetLevelGemsOwed(int value) {
+    if (value > 0) {
+        Prefs::SetInt(levelGemsOwed, value);
+    } else {
+        Prefs::DeleteKey(levelGemsOwed);
+    }
+}
+
+void SaveData::PayLevelGemsOwed() {
+    const int owed = LevelGemsOwed();
+    if (owed <= 0) {
+        return;
+    }
+    engine::PrefsBatch payment;
+    SetGem(Gem() + owed);
+    SetLevelGemsOwed(0);
+}
+
 bool SaveData::HasRateUs() {
     return Prefs::GetInt(hasRate, 0) > 0;
 }
@@ -189,6 +210,11 @@ void SaveData::InsertMission(int indexSlot, MissionAction* mission) {
 }
 
 void SaveData::LoadAtLaunch() {
+    if (const int owed = LevelGemsOwed(); owed > 0) {
+        engine::log::Info("SaveData: adding the " + std::to_string(owed) +
+                          " gems of a won level the last run ended before collecting");
+        PayLevelGemsOwed();
+    }
     LoadPlayerData();
     ApplySkinEffect(GetCurrentSkin());
 }

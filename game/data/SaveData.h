@@ -29,6 +29,7 @@ class SaveData {
     static inline const std::string skinRecordKey = "SD";
     static inline const std::string premiumKeyPrefix = "Premium";
     static inline const std::string missionRecordKey = "MD";
+    static inline const std::string levelGemsOwed = "LevelGemsOwed";
 
     // Zero-based index of the level reached. Default 0.
     static int LevelUnlocked();
@@ -40,6 +41,15 @@ class SaveData {
     // Saved keys. Default 0.
     static int Key();
     static void SetKey(int value);
+    // Gems of a won level not yet added to the saved total: written with the win and whenever the
+    // level's count changes after it, cleared in the same commit that adds them. A run that ends
+    // in between (a kill, a crash) leaves them for the next start to add. Default 0; 0 removes
+    // the key.
+    static int LevelGemsOwed();
+    static void SetLevelGemsOwed(int value);
+    // Adds the gems owed to the saved total and clears them, in one commit.
+    static void PayLevelGemsOwed();
+
     // Whether the player answered the rate-us pop-up: a stored value above 0. Stores 1 or 0.
     static bool HasRateUs();
     static void SetHasRateUs(bool value);

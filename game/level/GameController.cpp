@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "engine/nav/Nav.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
 #include "game/core/EventDispatcher.h"
 #include "game/core/PoolManager.h"
 #include "game/data/SaveData.h"
@@ -103,17 +104,22 @@ void GameController::SpawnLevel(int level) {
     }
 }
 
+void GameController::SetTempGemInLevel(int value) {
+    tempGemInLevel = value;
+    if (isWon) {
+        SaveData::SetLevelGemsOwed(value);
+    }
+}
+
 void GameController::Clear() {
     if (isWon && !isWinAnnounced) {
+        engine::PrefsBatch bank;
         // Left between the winning elimination and its result screen: the gems the level gave
-        // are the player's, counted as they were released (also those not started yet).
-        if (LevelData* level = levelGO.Get()) {
-            for (Token* token : level->gameObject().GetComponentsInChildren<Token>(true)) {
-                token->CountForLevel();
-            }
-        }
+        // are the player's.
+        CountReleasedGems();
         BankKeys();
         SaveData::SetGem(SaveData::Gem() + tempGemInLevel);
+        SaveData::SetLevelGemsOwed(0);
     }
     isWon = false;
     isWinAnnounced = false;
@@ -183,8 +189,22 @@ void GameController::OnHitEnemy() {
     }
 }
 
+void GameController::CountReleasedGems() {
+    // Gems count themselves when they first run; those released this frame have not yet.
+    if (LevelData* level = levelGO.Get()) {
+        for (Token* token : level->gameObject().GetComponentsInChildren<Token>(true)) {
+            token->CountForLevel();
+        }
+    }
+}
+
 void GameController::BankWin() {
+    // The win, its keys and its gems (those the last guard just released included) reach the
+    // saved data together.
+    engine::PrefsBatch bank;
+    CountReleasedGems();
     isWon = true;
+    SaveData::SetLevelGemsOwed(tempGemInLevel);
     const int unlocked = SaveData::LevelUnlocked();
     levelReachedAtWin = unlocked;
     // Replaying an earlier level does not move the level reached.

@@ -63,7 +63,9 @@ class GameController : public SingletonFreeAlive<GameController> {
     bool Immortal() const { return immortal; }
     void SetImmortal(bool value) { immortal = value; }
     int TempGemInLevel() const { return tempGemInLevel; }
-    void SetTempGemInLevel(int value) { tempGemInLevel = value; }
+    // Once the level is won its gems are the player's: each change is saved as owed until the
+    // result screen adds them to the total.
+    void SetTempGemInLevel(int value);
     int TempKeyInLevel() const { return tempKeyInLevel; }
     void SetTempKeyInLevel(int value) { tempKeyInLevel = value; }
     int EnemyCount() const { return enemyCount; }
@@ -102,6 +104,7 @@ class GameController : public SingletonFreeAlive<GameController> {
     // Saves what the winning elimination earned: the level reached and the level's keys.
     void BankWin();
     void BankKeys();
+    void CountReleasedGems();
     // Runs `routine` on the loaded level's root, so that clearing the level stops it.
     void StartLevelRoutine(engine::Coroutine routine);
     void Pulse();

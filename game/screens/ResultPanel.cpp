@@ -206,7 +206,9 @@ void ResultPanel::AddLevelGems() {
         StopCoroutine(counterRoutine);
     }
     counterRoutine = StartCoroutine(IETextCounter(gemTxt, gems, 0));
+    engine::PrefsBatch collect;
     SaveData::SetGem(SaveData::Gem() + gems);
+    SaveData::SetLevelGemsOwed(0);
 }
 
 void ResultPanel::OnCollect() {

@@ -1,6 +1,9 @@
 #include "tests/e2e/GameFixture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "engine/core/Resources.h"
 #include "engine/prefs/Prefs.h"
@@ -8,7 +11,9 @@
 #include "engine/ui/Ui.h"
 #include "game/core/EventDispatcher.h"
 #include "game/data/SaveData.h"
+#include "game/level/Enemy.h"
 #include "game/level/GameController.h"
+#include "game/level/LevelData.h"
 #include "game/screens/Scenes.h"
 #include "game/screens/UIManagerSystem.h"
 
@@ -33,6 +38,9 @@ GameFixture::~GameFixture() {
 
 void GameFixture::Boot() {
     EXPECT_TRUE(engine::Prefs::Open(prefsFile.string()));
+    if (afterPrefsOpen) {
+        afterPrefsOpen();
+    }
     SaveData::ResetRunState();
     EventDispatcher::Instance()->Dispose();
     AddGameScenes(world());
@@ -64,6 +72,56 @@ bool GameFixture::TapOn(const engine::GameObject& object) {
     world().GetSystem<engine::UiSystem>().Layout();
     Tap(object.GetComponent<engine::RectTransform>()->ScreenCentre());
     return true;
+}
+
+ResultPanel* GameFixture::PlayAndWin(HomePanel& home) {
+    if (!TapOn(home.buttonPlay->gameObject())) {
+        ADD_FAILURE() << "play is not shown";
+        return nullptr;
+    }
+    GameController* controller = GameController::Instance();
+    if (controller->Level() == nullptr) {
+        ADD_FAILURE() << "play started no level";
+        return nullptr;
+    }
+    auto* camera = world().FindObjectOfType<engine::Camera>();
+    std::vector<engine::GameObject*> guards;
+    for (Enemy* enemy : world().FindObjectsOfType<Enemy>()) {
+        guards.push_back(&enemy->gameObject());
+    }
+    if (camera == nullptr || guards.empty()) {
+        ADD_FAILURE() << "no camera or no guard";
+        return nullptr;
+    }
+    // Holds the pointer on one guard until it falls, then on the next.
+    engine::GameObject* held = nullptr;
+    StepUntil(
+        [&] {
+            if (held != nullptr && !held->activeSelf()) {
+                PointerUp({270, 900});
+                held = nullptr;
+                return controller->IsFinish();
+            }
+            if (held == nullptr) {
+                for (engine::GameObject* guard : guards) {
+                    if (guard->activeSelf()) {
+                        held = guard;
+                        PointerDown(camera->WorldToScreenPoint(guard->transform().position()));
+                        return controller->IsFinish();
+                    }
+                }
+            } else {
+                PointerMove(camera->WorldToScreenPoint(held->transform().position()));
+            }
+            return controller->IsFinish();
+        },
+        20);
+    PointerUp({270, 900});
+    Step();
+    auto* result = UIManagerSystem::Instance()->GetPanel<ResultPanel>();
+    StepUntil([&] { return result->buttonCollect->gameObject().activeInHierarchy(); }, 5);
+    EXPECT_TRUE(result->winContent->activeInHierarchy()) << "the level was won";
+    return result;
 }
 
 }  // namespace game::testing

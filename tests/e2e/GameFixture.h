@@ -3,9 +3,11 @@
 // a temporary file, the boot scene, the game scene and its screens.
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/Core.h"
 #include "game/screens/HomePanel.h"
+#include "game/screens/ResultPanel.h"
 #include "tests/support/WorldFixture.h"
 
 namespace game::testing {
@@ -22,8 +24,14 @@ class GameFixture : public engine::testing::WorldFixture {
     HomePanel& BootToHome();
     // Taps the middle of a shown widget; false (and no tap) when it is not shown.
     bool TapOn(const engine::GameObject& object);
+    // Taps play and wins the level by holding the pointer on each guard in turn; returns the
+    // result screen with its collect button shown (null, with a failure, when that goes wrong).
+    ResultPanel* PlayAndWin(HomePanel& home);
+    ResultPanel* PlayAndWinLevelOne(HomePanel& home) { return PlayAndWin(home); }
 
     std::filesystem::path prefsFile;
+    // Called by Boot right after the saved data is opened, before the first scene loads.
+    std::function<void()> afterPrefsOpen;
 };
 
 }  // namespace game::testing

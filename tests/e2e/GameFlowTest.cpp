@@ -26,47 +26,7 @@
 namespace game::testing {
 namespace {
 
-class GameFlowTest : public GameFixture {
-  protected:
-    // Taps play and wins the open room by holding the pointer on its guard; returns the result
-    // screen with its collect button shown.
-    ResultPanel* PlayAndWinLevelOne(HomePanel& home) {
-        if (!TapOn(home.buttonPlay->gameObject())) {
-            ADD_FAILURE() << "play is not shown";
-            return nullptr;
-        }
-        GameController* controller = GameController::Instance();
-        if (controller->Level() == nullptr) {
-            ADD_FAILURE() << "play started no level";
-            return nullptr;
-        }
-        auto* camera = world().FindObjectOfType<engine::Camera>();
-        engine::Transform* guardTransform = controller->Level()->transform().Find("Guard");
-        if (camera == nullptr || guardTransform == nullptr) {
-            ADD_FAILURE() << "no camera or no guard";
-            return nullptr;
-        }
-        engine::GameObject& guard = guardTransform->gameObject();
-        bool held = false;
-        StepUntil(
-            [&] {
-                if (guard.activeSelf()) {
-                    const auto screen = camera->WorldToScreenPoint(guard.transform().position());
-                    held ? PointerMove(screen) : PointerDown(screen);
-                    held = true;
-                }
-                return controller->IsFinish();
-            },
-            10);
-        PointerUp({270, 900});
-        Step();
-        auto* manager = UIManagerSystem::Instance();
-        auto* result = manager->GetPanel<ResultPanel>();
-        StepUntil([&] { return result->buttonCollect->gameObject().activeInHierarchy(); }, 5);
-        EXPECT_TRUE(result->winContent->activeInHierarchy()) << "the level was won";
-        return result;
-    }
-};
+using GameFlowTest = GameFixture;
 
 TEST_F(GameFlowTest, BootPlayWinCollectAndComeHomeWithTheGems) {
     HomePanel& home = BootToHome();

@@ -13,6 +13,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/log/Log.h"
 #include "tests/support/ScopedEnv.h"
@@ -214,6 +215,27 @@ TEST(PrefsTest, TheProcessWideBatchWritesWhenItGoes) {
     EXPECT_EQ(reader.GetInt("Gem"), 7);
     EXPECT_EQ(reader.GetString("SD"), "{}");
     Prefs::Close();
+}
+
+// The observer hears of each transaction once it is in the file: a single set, a whole batch
+// (not its sets one by one), a delete; and never of a write that waits for its batch.
+TEST(PrefsTest, TheCommitObserverHearsOfEachTransactionInTheFile) {
+    ScratchDir dir;
+    const std::string path = dir.File("prefs.sqlite");
+    PrefsStore store(path);
+    std::vector<int> gemsInFile;
+    store.SetCommitObserver([&] { gemsInFile.push_back(PrefsStore(path).GetInt("Gem", -1)); });
+    store.SetInt("Gem", 1);
+    store.BeginBatch();
+    store.SetInt("Gem", 2);
+    store.SetInt("Key", 1);
+    EXPECT_EQ(gemsInFile.size(), 1u) << "a write inside a batch waits for it";
+    store.EndBatch();
+    store.DeleteKey("Gem");
+    EXPECT_EQ(gemsInFile, (std::vector<int>{1, 2, -1}));
+    store.SetCommitObserver({});
+    store.SetInt("Gem", 3);
+    EXPECT_EQ(gemsInFile.size(), 3u);
 }
 
 // With automatic checkpoints off, writes during a level go to the journal only and the database
