@@ -47,6 +47,8 @@ void SaveData::PayLevelGemsOwed() {
     if (owed <= 0) {
         return;
     }
+    engine::log::Info("SaveData: adding the " + std::to_string(owed) +
+                      " gems of a won level the last run ended before collecting");
     engine::PrefsBatch payment;
     SetGem(Gem() + owed);
     SetLevelGemsOwed(0);
@@ -210,11 +212,7 @@ void SaveData::InsertMission(int indexSlot, MissionAction* mission) {
 }
 
 void SaveData::LoadAtLaunch() {
-    if (const int owed = LevelGemsOwed(); owed > 0) {
-        engine::log::Info("SaveData: adding the " + std::to_string(owed) +
-                          " gems of a won level the last run ended before collecting");
-        PayLevelGemsOwed();
-    }
+    PayLevelGemsOwed();
     LoadPlayerData();
     ApplySkinEffect(GetCurrentSkin());
 }

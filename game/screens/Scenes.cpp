@@ -8,6 +8,7 @@
 #include "engine/render/Render.h"
 #include "engine/settings/Settings.h"
 #include "engine/ui/Ui.h"
+#include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
 #include "game/level/FollowPlayer.h"
 #include "game/level/GameController.h"
@@ -95,6 +96,8 @@ void BuildBootScene(engine::World& world) {
 
 void BuildGameScene(engine::World& world) {
     world.GetSystem<engine::UiSystem>();
+    // The gems of a level won in the last run but not collected before it ended.
+    SaveData::PayLevelGemsOwed();
     // First: its creation step loads the saved player record and the missions and puts the worn
     // skin's bonus in force, so every screen and level of the run sees loaded data.
     if (world.FindObjectOfType<MissionController>(true) == nullptr) {
