@@ -87,6 +87,7 @@ void HomePanel::Start() {
     Bind(btnVibrateOff, this, &HomePanel::OnClickVibrate);
     Bind(btnSoundOn, this, &HomePanel::OnClickSound);
     Bind(btnSoundOff, this, &HomePanel::OnClickSound);
+    started = true;
     StartCoroutine(InitQuestLater());
 }
 
@@ -105,6 +106,10 @@ void HomePanel::OnEnable() {
     RefreshGems();
     if (initDone) {
         InitQuest();
+    } else if (started) {
+        // Hidden within its first 0.1 s (play tapped at once), the screen lost the routine
+        // that fills the mission rows; fill them now that it is back.
+        StartCoroutine(InitQuestLater());
     }
     if (buttonPlay) {
         tweenButtonStart.Kill();

@@ -33,6 +33,7 @@ class HomePanel : public Panel {
     engine::Ref<RippleButton> btnVibrateOn;
     engine::Ref<RippleButton> btnVibrateOff;
     bool initDone = false;
+    bool started = false;  // Start ran: its delayed first fill of the rows may have been cut short
     engine::Tween tweenButtonStart;
     bool isOpenSetting = false;
 

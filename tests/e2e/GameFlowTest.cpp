@@ -46,6 +46,13 @@ TEST_F(GameFlowTest, BootPlayWinCollectAndComeHomeWithTheGems) {
     EXPECT_EQ(SaveData::LevelUnlocked(), 1);
     EXPECT_EQ(home.levelTxt->text, "Level 2");
     EXPECT_EQ(home.valueSlider->text, std::to_string(gems) + "/5000");
+    // Play was tapped the moment home showed; the mission rows are filled when it is back.
+    StepSeconds(0.2);
+    ASSERT_FALSE(home.itemMissionUIs.empty());
+    for (const auto& row : home.itemMissionUIs) {
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->mission) << "mission row " << row->index << " is empty";
+    }
 }
 
 TEST_F(GameFlowTest, AKillRightAfterCollectKeepsTheCollectedGems) {

@@ -27,6 +27,7 @@
 #include "game/online/HouseAdNetwork.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
+#include "game/screens/ItemMissionUI.h"
 #include "game/screens/ResultPanel.h"
 #include "game/screens/UIManagerSystem.h"
 #include "tests/e2e/GameFixture.h"
@@ -168,6 +169,12 @@ class KillRestartTest : public GameFixture {
         return status;
     }
 
+    void RemoveSavedFile() {
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::filesystem::remove(prefsFile.string() + suffix);
+        }
+    }
+
     // The next start after a kill: the game boots on the file, stays on its first screen for two
     // seconds (rewards owed are paid then) and is closed.
     static void StartAgain(KillRestartTest& test) {
@@ -182,6 +189,7 @@ class KillRestartTest : public GameFixture {
         testing_support::ScratchDir dir;
         const std::filesystem::path photos = dir.File("photos");
         std::filesystem::create_directories(photos);
+        RemoveSavedFile();
         const int played = PlayInChild(session, photos, 0);
         ASSERT_TRUE(WIFEXITED(played) && WEXITSTATUS(played) == 0)
             << "the session did not play to its end (status " << played << ")";
@@ -216,9 +224,7 @@ class KillRestartTest : public GameFixture {
                                      std::to_string(commits) + ": " + Changed(before, committed);
             std::printf("  %s\n", what.c_str());
             SCOPED_TRACE(what);
-            for (const char* suffix : {"", "-wal", "-shm"}) {
-                std::filesystem::remove(prefsFile.string() + suffix);
-            }
+            RemoveSavedFile();
             const int status = PlayInChild(session, {}, moment);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
                 << "the replay did not reach that commit (status " << status << ")";
@@ -260,6 +266,57 @@ class KillRestartTest : public GameFixture {
         test.StepSeconds(1);
     }
 
+    // The shipped advert units, but for the app-open and interstitial adverts, which would cover
+    // the screens a session taps.
+    static void UseShippedRewardedAdverts(KillRestartTest& test) {
+        const std::string overrides = test.prefsFile.string() + ".settings.json";
+        std::ofstream(overrides) << R"({"ads": {"appOpenUnitId": "", "interstitialUnitId": ""}})";
+        engine::SettingsResult settings = engine::Settings::Load(
+            {std::string(VANTREL_SOURCE_DIR) + "/config/settings.json", overrides, {}});
+        ASSERT_TRUE(settings) << settings.error;
+        engine::Settings::SetCurrent(*settings.settings);
+    }
+
+    // Sits out a rewarded house advert when one covers the game, and closes it.
+    static void WatchTheAdvertIfShown(KillRestartTest& test) {
+        auto* house = test.world().FindObjectOfType<HouseAdNetwork>();
+        if (house == nullptr || !house->fullscreen || !house->fullscreen->activeInHierarchy()) {
+            return;
+        }
+        test.StepSeconds(15.2);
+        EXPECT_TRUE(test.TapOn(*house->closeButton));
+        test.Step();
+    }
+
+    // On the home screen, taps each mission row's button in turn, three rounds: claims what is
+    // finished and watches the advert of a watch-a-video mission.
+    static void ClaimTheMissions(KillRestartTest& test) {
+        UseShippedRewardedAdverts(test);
+        HomePanel& home = test.BootToHome();
+        test.StepSeconds(1.5);  // the rewarded advert is loaded
+        TapTheMissionRows(test, home);
+    }
+
+    // Wins level 1 without a hit, which finishes a mission, collects and claims it at home.
+    static void WinAndClaimTheMission(KillRestartTest& test) {
+        WinCollectAndGoHome(test);
+        HomePanel* home = UIManagerSystem::Instance()->GetPanel<HomePanel>();
+        ASSERT_NE(home, nullptr);
+        TapTheMissionRows(test, *home);
+    }
+
+    static void TapTheMissionRows(KillRestartTest& test, HomePanel& home) {
+        for (int round = 0; round < 3; ++round) {
+            for (const engine::Ref<ItemMissionUI>& row : home.itemMissionUIs) {
+                if (row && row->buttonClaim && test.TapOn(row->buttonClaim->gameObject())) {
+                    test.StepSeconds(0.2);
+                    WatchTheAdvertIfShown(test);
+                    test.StepSeconds(1.5);  // the coins fly
+                }
+            }
+        }
+    }
+
     // Wins level 2, doubles its gems with the rewarded house advert, and collects.
     static void WinDoubleAndCollect(KillRestartTest& test) {
         test.afterPrefsOpen = [&test, observe = test.afterPrefsOpen] {
@@ -268,24 +325,14 @@ class KillRestartTest : public GameFixture {
                 SaveData::SetLevelUnlocked(1);  // the doubling is offered from the second level
             }
         };
-        // The shipped advert units, but for the app-open and interstitial adverts, which would
-        // cover the screens this session taps.
-        const std::string overrides = test.prefsFile.string() + ".settings.json";
-        std::ofstream(overrides) << R"({"ads": {"appOpenUnitId": "", "interstitialUnitId": ""}})";
-        engine::SettingsResult settings = engine::Settings::Load(
-            {std::string(VANTREL_SOURCE_DIR) + "/config/settings.json", overrides, {}});
-        ASSERT_TRUE(settings) << settings.error;
-        engine::Settings::SetCurrent(*settings.settings);
+        UseShippedRewardedAdverts(test);
         HomePanel& home = test.BootToHome();
         test.StepSeconds(1.5);  // the rewarded advert is loaded
         ResultPanel* result = test.PlayAndWin(home);
         ASSERT_NE(result, nullptr);
         ASSERT_TRUE(test.TapOn(result->buttonCollectX2->gameObject())) << "x2 is not offered";
-        test.StepSeconds(15.2);  // the rewarded advert's countdown
-        auto* house = test.world().FindObjectOfType<HouseAdNetwork>();
-        ASSERT_NE(house, nullptr);
-        ASSERT_TRUE(test.TapOn(*house->closeButton));
         test.Step();
+        WatchTheAdvertIfShown(test);
         ASSERT_TRUE(test.TapOn(result->buttonCollect->gameObject()));
         test.StepSeconds(1.6);
     }
@@ -305,6 +352,11 @@ TEST_F(KillRestartTest, DoubledGemsArePaidOnceWhereverTheGameIsKilled) {
           [](const Values& v) { return IntValue(v, SaveData::levelUnlocked) >= 2; }, 0.5},
          {"the advert's reward was earned",
           [](const Values& v) { return IntValue(v, "RewardEarned") == 3; }, 1.0}});
+}
+
+TEST_F(KillRestartTest, MissionClaimsAndTheWatchVideoRewardArePaidOnce) {
+    KillAtEveryMoment(&KillRestartTest::ClaimTheMissions, 12, {});
+    KillAtEveryMoment(&KillRestartTest::WinAndClaimTheMission, 12, {});
 }
 
 }  // namespace
