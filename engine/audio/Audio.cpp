@@ -158,7 +158,7 @@ AudioSystem::AudioSystem(World& world) {
     }
     if (backend == nullptr) {
         backend = detail::MakeSilentBackend(world.clock());
-        log::Info("audio: no sound output (" + why + "); sounds play silently");
+        log::Info("[Audio] no sound output (" + why + "); sounds play silently");
     }
 }
 
@@ -189,14 +189,14 @@ AudioClipPtr AudioSystem::LoadClip(std::string_view path) {
     }
     AudioClipPtr clip;
     if (key.empty()) {
-        log::Error("audio: a sound was asked for without a name");
+        log::Error("[Audio] a sound was asked for without a name");
     } else {
         detail::DecodedClip decoded = backend->Decode(file);
         if (decoded.data != nullptr) {
             clip = std::make_shared<AudioClip>(key, decoded.seconds, std::move(decoded.data));
         } else {
-            log::Error("audio: cannot load the sound \"" + key + "\" from " + file.string() + ": " +
-                       decoded.error);
+            log::Error("[Audio] cannot load the sound \"" + key + "\" from " + file.string() +
+                       ": " + decoded.error);
         }
     }
     clips.emplace(key, clip);

@@ -1,6 +1,10 @@
 #pragma once
 // The engine log: information, warning and error lines, sent to every registered sink.
 // The default sink writes to stderr; tests swap in a capturing sink.
+//
+// A line starts with its source in brackets, then says what happened and with what:
+// "[Prefs] /path/prefs.sqlite was damaged (...)", "[GameController] level 3 plays ...". The
+// source is the module ("[Tween]", "[Nav]") or the class that decided ("[SaveData]").
 
 #include <functional>
 #include <string>

@@ -535,11 +535,11 @@ std::optional<NavMesh> NavMesh::LoadOrBuild(const std::filesystem::path& bakedFi
     } else {
         why = "the baked navigation mesh " + bakedFile.string() + " cannot be used: " + why;
     }
-    log::Warning(levelName + ": " + why + "; building one now");
+    log::Warning("[Nav] " + levelName + ": " + why + "; building one now");
     std::string error;
     std::optional<NavMesh> built = Build(inputs, &error);
     if (!built) {
-        log::Error(levelName + ": no navigation mesh: " + error);
+        log::Error("[Nav] " + levelName + ": no navigation mesh: " + error);
     }
     return built;
 }

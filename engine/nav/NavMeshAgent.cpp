@@ -83,7 +83,7 @@ nav::NavInputs NavSystem::CollectInputs(World& world, const nav::NavBuildSetting
         piece.y = y;
         const Vec3 scale = t.lossyScale();
         if (!(std::abs(size.x * scale.x) > 0.0f) || !(std::abs(size.z * scale.z) > 0.0f)) {
-            log::Error("Navigation: ground " + piece.name + " has no area; it is left out");
+            log::Error("[Nav] ground " + piece.name + " has no area; it is left out");
             continue;
         }
         inputs.ground.push_back(std::move(piece));
@@ -151,7 +151,7 @@ void NavMeshAgent::Bind() {
     if (!onMesh) {
         agent.SetPosition(position);
         if (system.mesh() != nullptr) {
-            log::Warning("NavMeshAgent on " + gameObject().Path() +
+            log::Warning("[Nav] NavMeshAgent on " + gameObject().Path() +
                          " is not close enough to the navigation mesh");
         }
     }

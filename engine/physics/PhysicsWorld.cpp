@@ -213,7 +213,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDef& def) {
     b.y = def.position.y;
     b.mass = def.mass;
     if (!(def.mass > 0.0f)) {
-        log::Error("Rigid body " + Label(def.name, "(unnamed)") + ": mass " +
+        log::Error("[Physics] rigid body " + Label(def.name, "(unnamed)") + ": mass " +
                    std::to_string(def.mass) + " must be positive; using " +
                    std::to_string(kMinMass));
         b.mass = kMinMass;
@@ -263,11 +263,11 @@ ColliderId PhysicsWorld::CreateCollider(BodyId bodyId, const ColliderDef& def) {
     BodySlot* b = impl->Body(bodyId);
     const std::string label = Label(def.name, "(unnamed)");
     if (b == nullptr) {
-        log::Error("Collider " + label + ": its body does not exist");
+        log::Error("[Physics] collider " + label + ": its body does not exist");
         return {};
     }
     if (const std::string problem = CheckCollider(def); !problem.empty()) {
-        log::Error("Collider " + label + ": " + problem + "; the collider is left out");
+        log::Error("[Physics] collider " + label + ": " + problem + "; the collider is left out");
         return {};
     }
     const ColliderId id = impl->colliders.Allocate();
@@ -321,7 +321,7 @@ void PhysicsWorld::SetLayer(ColliderId id, int layer) {
         return;
     }
     if (layer < 0 || layer >= kLayerCount) {
-        log::Error("Collider " + Label(c->def.name, "(unnamed)") + ": layer " +
+        log::Error("[Physics] collider " + Label(c->def.name, "(unnamed)") + ": layer " +
                    std::to_string(layer) + " is outside 0..31");
         return;
     }
@@ -357,7 +357,7 @@ std::uint64_t PhysicsWorld::UserData(ColliderId id) const {
 
 void PhysicsWorld::SetLayerCollision(int layerA, int layerB, bool collide) {
     if (layerA < 0 || layerA >= kLayerCount || layerB < 0 || layerB >= kLayerCount) {
-        log::Error("Layer collision: layers " + std::to_string(layerA) + " and " +
+        log::Error("[Physics] layer collision: layers " + std::to_string(layerA) + " and " +
                    std::to_string(layerB) + " must be within 0..31");
         return;
     }
@@ -534,8 +534,8 @@ void PhysicsWorld::SetMass(BodyId id, float mass) {
         return;
     }
     if (!(mass > 0.0f)) {
-        log::Error("Rigid body " + Label(b->name, "(unnamed)") + ": mass " + std::to_string(mass) +
-                   " must be positive; using " + std::to_string(kMinMass));
+        log::Error("[Physics] rigid body " + Label(b->name, "(unnamed)") + ": mass " +
+                   std::to_string(mass) + " must be positive; using " + std::to_string(kMinMass));
         mass = kMinMass;
     }
     b->mass = mass;

@@ -94,7 +94,7 @@ int DeepLinks::StartListener(int port) {
         listener->port = -1;
     }
     if (listener->port <= 0) {
-        log::Warning("deep links: cannot listen on 127.0.0.1:" + std::to_string(port) +
+        log::Warning("[DeepLinks] cannot listen on 127.0.0.1:" + std::to_string(port) +
                      " (in use?); browser redirects will not reach the game");
         return -1;
     }

@@ -158,14 +158,14 @@ std::string Platform::DeviceIdentifier(const std::filesystem::path& dataFolder) 
         out << id << '\n';
         out.flush();
         if (!out) {
-            log::Warning("platform: cannot store the device identifier in " + file.string() +
+            log::Warning("[Platform] cannot store the device identifier in " + file.string() +
                          "; it will change at the next start");
             return id;
         }
     }
     std::filesystem::rename(temporary, file, ec);
     if (ec) {
-        log::Warning("platform: cannot store the device identifier in " + file.string() + ": " +
+        log::Warning("[Platform] cannot store the device identifier in " + file.string() + ": " +
                      ec.message());
     }
     return id;
@@ -195,13 +195,13 @@ bool Rumble(Uint16 low, Uint16 high, Uint32 milliseconds) {
 
 void Platform::HapticPulse() {
     if (!Rumble(0x6000, 0x6000, 40)) {
-        log::Info("haptics: medium pulse (no rumble device)");
+        log::Info("[Haptics] medium pulse (no rumble device)");
     }
 }
 
 void Platform::Vibrate() {
     if (!Rumble(0xC000, 0xC000, 400)) {
-        log::Info("haptics: vibration (no rumble device)");
+        log::Info("[Haptics] vibration (no rumble device)");
     }
 }
 
@@ -234,7 +234,7 @@ bool Platform::OpenUrl(std::string_view url) {
         }
     }
     if (!allowed || url.find_first_of("\r\n") != std::string_view::npos) {
-        log::Warning("platform: only http:// and https:// pages are opened, not \"" +
+        log::Warning("[Platform] only http:// and https:// pages are opened, not \"" +
                      std::string(url.substr(0, url.find_first_of(":?#"))) + "...\"");
         return false;
     }
@@ -243,7 +243,7 @@ bool Platform::OpenUrl(std::string_view url) {
     const std::string program = argv.front();
     return Launch(argv, {}, [program](const ProcessResult& r) {
         if (r.exitCode != 0) {
-            log::Warning("platform: " + program + " could not open the page (exit code " +
+            log::Warning("[Platform] " + program + " could not open the page (exit code " +
                          std::to_string(r.exitCode) + ")");
         }
     });
@@ -266,7 +266,7 @@ void Platform::ShowNotice(const std::string& message) {
     if (state().notice) {
         state().notice(message);
     } else {
-        log::Info("notice: " + message);
+        log::Info("[Notice] " + message);
     }
 }
 
@@ -278,7 +278,7 @@ bool Platform::Launch(const std::vector<std::string>& argv,
     }
     int pipeFds[2] = {-1, -1};
     if (captureOutput && ::pipe2(pipeFds, O_CLOEXEC) != 0) {
-        log::Warning(std::string("platform: cannot start ") + argv.front() + ": " +
+        log::Warning(std::string("[Platform] cannot start ") + argv.front() + ": " +
                      std::strerror(errno));
         return false;
     }
@@ -329,7 +329,7 @@ bool Platform::Launch(const std::vector<std::string>& argv,
         if (captureOutput) {
             ::close(pipeFds[0]);
         }
-        log::Warning(std::string("platform: cannot start ") + argv.front() + ": " +
+        log::Warning(std::string("[Platform] cannot start ") + argv.front() + ": " +
                      std::strerror(rc));
         return false;
     }

@@ -49,8 +49,8 @@ NetworkReachability ReachabilityProbe::Current() {
 
 void ReachabilityProbe::SetCurrent(NetworkReachability value) {
     if (value != current) {
-        log::Info(value == NetworkReachability::NotReachable ? "network: not reachable"
-                                                             : "network: reachable");
+        log::Info(value == NetworkReachability::NotReachable ? "[Network] not reachable"
+                                                             : "[Network] reachable");
     }
     current = value;
 }

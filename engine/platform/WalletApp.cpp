@@ -26,7 +26,7 @@ class DesktopWalletApp final : public WalletApp {
 
     bool Launch(const WalletTransaction& t, Result done) override {
         if (!IsInstalled(t.packageName)) {
-            log::Warning("wallet: no wallet app is installed");
+            log::Warning("[Wallet] no wallet app is installed");
             return false;
         }
         return Platform::Launch(

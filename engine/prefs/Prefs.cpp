@@ -123,7 +123,7 @@ struct PrefsStore::Impl {
     void GiveUpFile(const std::string& reason) {
         if (!failureLogged) {
             failureLogged = true;
-            log::Error("prefs: " + path + ": " + reason +
+            log::Error("[Prefs] " + path + ": " + reason +
                        "; preferences are kept in memory for the rest of this run");
         }
         CloseFile();
@@ -226,7 +226,7 @@ struct PrefsStore::Impl {
         }
         damagedMovedTo = aside;
         values.clear();
-        log::Error("prefs: " + path + " was damaged (" + reason + "); it is kept as " + aside +
+        log::Error("[Prefs] " + path + " was damaged (" + reason + "); it is kept as " + aside +
                    " and a fresh store was started in " + path);
         Open();
     }
@@ -351,7 +351,7 @@ struct PrefsStore::Impl {
         }
         if (!failureLogged) {
             failureLogged = true;
-            log::Warning("prefs: " + path + ": a write failed (" + ErrorText(code) +
+            log::Warning("[Prefs] " + path + ": a write failed (" + ErrorText(code) +
                          "); it is kept in memory and written again with the next write");
         }
     }
@@ -474,7 +474,7 @@ void PrefsStore::BeginBatch() {
 
 void PrefsStore::EndBatch() {
     if (impl->batchDepth == 0) {
-        log::Warning("prefs: EndBatch without a batch");
+        log::Warning("[Prefs] EndBatch without a batch");
         return;
     }
     if (--impl->batchDepth > 0 || impl->db == nullptr || !impl->HasUnsaved()) {
@@ -554,7 +554,7 @@ void Prefs::Close() {
 PrefsStore& Prefs::Store() {
     auto& store = CurrentStore();
     if (!store) {
-        log::Warning("prefs: no preferences file was opened; preferences live in memory only");
+        log::Warning("[Prefs] no preferences file was opened; preferences live in memory only");
         store = std::make_unique<PrefsStore>(std::string());
     }
     return *store;
@@ -609,7 +609,7 @@ std::string ResolvePrefsPath(std::string_view configuredPath, std::string_view d
     // The folder name comes from the settings; it must stay one folder inside the data folder.
     if (dataFolderName.empty() || dataFolderName == "." || dataFolderName == ".." ||
         dataFolderName.find('/') != std::string_view::npos) {
-        log::Error("prefs: the data folder name \"" + std::string(dataFolderName) +
+        log::Error("[Prefs] the data folder name \"" + std::string(dataFolderName) +
                    "\" is not a plain folder name; preferences live in memory only");
         return {};
     }

@@ -108,7 +108,7 @@ bool Merge(Json& base, const Json& over, const std::string& prefix, const std::s
         path += key;
         const auto found = base.find(key);
         if (found == base.end()) {
-            std::string message = "settings: ";
+            std::string message = "[Settings] ";
             message.append(file).append(" sets ").append(path).append(", which ");
             message.append(baseFile).append(" does not have");
             log::Warning(message);
@@ -189,7 +189,7 @@ struct Settings::Impl {
     // Says once per path that a getter found another type; the value itself is not shown.
     void ReportType(std::string_view path, const Json& value, const char* wanted) const {
         if (reported.emplace(path).second) {
-            log::Warning("settings: " + std::string(path) + " is " + TypeName(value) +
+            log::Warning("[Settings] " + std::string(path) + " is " + TypeName(value) +
                          ", expected " + wanted + "; using the default");
         }
     }

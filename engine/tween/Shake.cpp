@@ -98,7 +98,7 @@ class PathValue final : public TweenValue {
 Tween TweenManager::Shake(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
                           const ShakeDef& def) {
     if (!(def.duration > 0.0f)) {
-        log::Warning("tween: a shake needs a duration above 0, none was created");
+        log::Warning("[Tween] a shake needs a duration above 0, none was created");
         return {};
     }
     const int count = SegmentCount(def.duration, def.vibrato);
@@ -138,7 +138,7 @@ Tween TweenManager::Shake(std::function<glm::vec3()> getter, std::function<void(
 Tween TweenManager::Punch(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
                           const PunchDef& def) {
     if (!(def.duration > 0.0f)) {
-        log::Warning("tween: a punch needs a duration above 0, none was created");
+        log::Warning("[Tween] a punch needs a duration above 0, none was created");
         return {};
     }
     const int count = SegmentCount(def.duration, def.vibrato);

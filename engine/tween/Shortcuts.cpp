@@ -151,7 +151,7 @@ TweenManager& Manager() {
         return world->GetSystem<detail::TweenSystem>().manager();
     }
     // A tween made with no world can never run; keep it somewhere harmless and say why.
-    log::Error("tween: no world exists, the tween will never play");
+    log::Error("[Tween] no world exists, the tween will never play");
     static TweenManager orphans;
     return orphans;
 }

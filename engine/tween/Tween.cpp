@@ -87,9 +87,9 @@ void Invoke(const TweenCallback& callback) {
     try {
         call();
     } catch (const std::exception& e) {
-        log::Warning(std::string("tween callback failed: ") + e.what());
+        log::Warning(std::string("[Tween] a callback failed: ") + e.what());
     } catch (...) {
-        log::Warning("tween callback failed with an unknown exception");
+        log::Warning("[Tween] a callback failed with an unknown exception");
     }
 }
 
@@ -223,7 +223,7 @@ struct TweenManager::Impl {
     // Stops a tween whose target threw while being read or written: a warning, no more
     // writes and no OnComplete, but the target still exists, so OnKill runs as for any kill.
     void StopOnError(TweenData& t, const char* what, const char* problem) {
-        log::Warning(std::string("tween stopped: ") + what + " failed: " + problem);
+        log::Warning(std::string("[Tween] stopped: ") + what + " failed: " + problem);
         t.stoppedByError = true;
         LoseTarget(t);
     }
@@ -551,26 +551,26 @@ struct TweenManager::Impl {
     // Places `child` on the timeline of `seq` at `at` [s]; false when it cannot be nested.
     bool Nest(TweenData& seq, std::uint32_t seqIndex, const Tween& child, float at) {
         if (!seq.isSequence) {
-            log::Warning("tween: only a sequence can hold other tweens");
+            log::Warning("[Tween] only a sequence can hold other tweens");
             return false;
         }
         if (seq.isStarted) {
-            log::Warning("tween: a sequence cannot change once it has started");
+            log::Warning("[Tween] a sequence cannot change once it has started");
             return false;
         }
         VANTREL_ASSERT(child.manager == nullptr || child.manager->impl.get() == this,
                        "a tween of another manager cannot join this sequence");
         TweenData* c = Lookup(child.index, child.generation);
         if (c == nullptr || child.index == seqIndex) {
-            log::Warning("tween: cannot add a killed tween or a sequence to itself");
+            log::Warning("[Tween] cannot add a killed tween or a sequence to itself");
             return false;
         }
         if (c->isNested || c->isStarted) {
-            log::Warning("tween: cannot add a tween that already plays or sits in a sequence");
+            log::Warning("[Tween] cannot add a tween that already plays or sits in a sequence");
             return false;
         }
         if (c->loops < 0) {
-            log::Warning("tween: an endless tween inside a sequence loops a very large count");
+            log::Warning("[Tween] an endless tween inside a sequence loops a very large count");
             c->loops = INT_MAX;
         }
         at += c->delay;
@@ -606,7 +606,7 @@ namespace {
 // Control of a nested tween goes through its sequence.
 bool RefuseNested(const TweenData* t, const char* what) {
     if (t != nullptr && t->isNested) {
-        log::Warning(std::string("tween: ") + what + " on a tween inside a sequence is ignored");
+        log::Warning(std::string("[Tween] ") + what + " on a tween inside a sequence is ignored");
         return true;
     }
     return false;
@@ -848,7 +848,7 @@ Tween Tween::AppendCallback(TweenCallback callback) const {
 Tween Tween::InsertCallback(float at, TweenCallback callback) const {
     TweenData* t = Data();
     if (t == nullptr || !t->isSequence || t->isStarted) {
-        log::Warning("tween: callbacks go into a sequence that has not started");
+        log::Warning("[Tween] callbacks go into a sequence that has not started");
         return *this;
     }
     SequenceItem item;
@@ -941,7 +941,7 @@ Tween TweenManager::To(std::function<glm::vec4()> getter, std::function<void(glm
 Tween TweenManager::ToAxis(std::function<glm::vec3()> getter, std::function<void(glm::vec3)> setter,
                            int axis, float end, float duration) {
     if (axis < 0 || axis > 2) {
-        log::Error("tween: axis " + std::to_string(axis) + " is not 0 (x), 1 (y) or 2 (z)");
+        log::Error("[Tween] axis " + std::to_string(axis) + " is not 0 (x), 1 (y) or 2 (z)");
         return {};
     }
     return impl->Create(

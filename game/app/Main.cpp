@@ -115,7 +115,7 @@ void SeedRandomness(const Options& options, const engine::Settings& settings) {
         from = "the system";
     }
     engine::Random::Shared().Seed(seed);
-    engine::log::Info("random seed " + std::to_string(seed) + " from " + from);
+    engine::log::Info("[App] random seed " + std::to_string(seed) + " from " + from);
 }
 
 // The level maps played until the authored ones are in (setting "game.levelsFolder").
@@ -167,10 +167,10 @@ int RunScreenshot(const Options& options) {
         world.Step();
     }
     if (!world.GetSystem<engine::RenderSystem>().SaveScreenshot(options.screenshot)) {
-        engine::log::Error("cannot save the screenshot " + options.screenshot);
+        engine::log::Error("[App] cannot save the screenshot " + options.screenshot);
         return 1;
     }
-    engine::log::Info("screenshot saved to " + options.screenshot);
+    engine::log::Info("[App] screenshot saved to " + options.screenshot);
     return 0;
 }
 
@@ -185,7 +185,7 @@ int RunHeadless(const Options& options) {
         c->Advance(1.0 / 60.0);
         world.Step();
     }
-    engine::log::Info("headless run of " + std::to_string(frames) + " frames done");
+    engine::log::Info("[App] headless run of " + std::to_string(frames) + " frames done");
     return 0;
 }
 
@@ -227,7 +227,7 @@ int RunWindow(const Options& options, int argc, char** argv) {
     const engine::RealClock paceClock;
     std::optional<engine::FramePacer> pacer;
     pacer.emplace(paceClock, 1.0 / (byDisplay ? refresh * 1.25 : refresh), engine::SleepSeconds);
-    engine::log::Info(std::string("frames paced by ") +
+    engine::log::Info(std::string("[App] frames paced by ") +
                       (byDisplay ? "the display's refresh" : "measured time") + " at " +
                       std::to_string(static_cast<int>(refresh)) + " Hz");
     constexpr long kVsyncProbeFrames = 30;
@@ -248,7 +248,8 @@ int RunWindow(const Options& options, int argc, char** argv) {
                 (paceClock.Now() - probeStart) / kVsyncProbeFrames < 0.9 / refresh) {
                 byDisplay = false;
                 pacer.emplace(paceClock, 1.0 / refresh, engine::SleepSeconds);
-                engine::log::Info("the display does not pace the frames; paced by measured time");
+                engine::log::Info(
+                    "[App] the display does not pace the frames; paced by measured time");
             }
             continue;
         }
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
         settings.GetString("game.prefsPath"), settings.GetString("game.dataFolderName", "vantrel"));
     if (prefsPath.empty()) {
         engine::log::Warning(
-            "no folder for saved data; progress is kept in memory only for this run");
+            "[App] no folder for saved data; progress is kept in memory only for this run");
     }
     engine::Prefs::Open(prefsPath);
 

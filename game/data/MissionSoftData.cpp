@@ -207,7 +207,7 @@ void MissionSoftData::LoadCurrentMission(const MissionData& pools) {
     const auto strings = json.is_object() ? json.find("missionString_") : json.end();
     if (!json.is_object() || strings == json.end() || !strings->is_array()) {
         engine::log::Warning(
-            "SaveData: the saved mission progress \"CM\" is not valid; the missions keep the "
+            "[SaveData] the saved mission progress \"CM\" is not valid; the missions keep the "
             "slots saved under \"MD\" until they are saved again");
         return;
     }
@@ -247,7 +247,7 @@ void MissionSoftData::LoadCurrentMission(const MissionData& pools) {
     }
     if (damaged) {
         engine::log::Warning(
-            "SaveData: part of the saved mission progress \"CM\" is not valid; those missions "
+            "[SaveData] part of the saved mission progress \"CM\" is not valid; those missions "
             "start over");
     }
     missionActions = std::move(slots);

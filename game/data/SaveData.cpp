@@ -121,8 +121,8 @@ void SaveData::ApplySkinEffect(int idSkin) {
     SkinHardData* catalogue = resources != nullptr ? resources->Skin() : nullptr;
     const SkinsData* entry = catalogue != nullptr ? catalogue->At(idSkin) : nullptr;
     if (entry == nullptr) {
-        engine::log::Warning("SaveData: the skin catalogue has no entry " + std::to_string(idSkin) +
-                             "; the worn skin gives no effect");
+        engine::log::Warning("[SaveData] the skin catalogue has no entry " +
+                             std::to_string(idSkin) + "; the worn skin gives no effect");
         valueEffect = 0;
         effectType = game::EffectType::Standard;
         return;
@@ -160,7 +160,7 @@ void SaveData::LoadPlayerData() {
         skin = std::move(*parsed);
         return;
     }
-    engine::log::Warning("SaveData: the saved skin record \"" + skinRecordKey +
+    engine::log::Warning("[SaveData] the saved skin record \"" + skinRecordKey +
                          "\" is not valid (" + problem +
                          "); starting from skin 0 until a skin is bought or worn");
     skin = SkinSoftData(0);
@@ -178,7 +178,7 @@ void SaveData::LoadMissionData() {
     ResourcesData* resources = ResourcesData::Instance();
     const game::MissionData* pools = resources != nullptr ? resources->MissionData() : nullptr;
     if (pools == nullptr) {
-        engine::log::Error("SaveData: the mission pools \"" +
+        engine::log::Error("[SaveData] the mission pools \"" +
                            std::string(ResourcesData::kMissionDataPath) +
                            "\" did not load; there are no missions this run");
         missionSoftData.reset();
@@ -195,7 +195,7 @@ void SaveData::LoadMissionData() {
     std::string problem;
     auto parsed = game::MissionSoftData::FromJson(text, *pools, problem);
     if (!parsed) {
-        engine::log::Warning("SaveData: the saved missions \"" + missionRecordKey +
+        engine::log::Warning("[SaveData] the saved missions \"" + missionRecordKey +
                              "\" are not valid (" + problem +
                              "); drawing new missions until they are saved again");
         missionSoftData.emplace(*pools, game::MissionSoftData::Draws());

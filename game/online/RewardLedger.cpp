@@ -33,7 +33,7 @@ void ClearCodes() {
 
 void RewardLedger::SetReceiver(int code, RewardReceiver receiver) {
     if (!IsCode(code)) {
-        engine::log::Warning("adverts: no reward code " + std::to_string(code));
+        engine::log::Warning("[Adverts] no reward code " + std::to_string(code));
         return;
     }
     Receivers()[static_cast<std::size_t>(code)] =
@@ -114,7 +114,7 @@ int RewardLedger::RecoverEarned() {
         return kRewardNone;  // kept until the screen can take it
     }
     ClearCodes();
-    engine::log::Info("adverts: paid the reward of code " + std::to_string(code) +
+    engine::log::Info("[Adverts] paid the reward of code " + std::to_string(code) +
                       " earned before the game last stopped");
     return code;
 }

@@ -125,7 +125,7 @@ void BuildGameScene(engine::World& world) {
     controller->levelsFolder = folder;
     if (!std::filesystem::exists(engine::Resources::Root() /
                                  (folder + GameController::LevelFileName(1) + ".json"))) {
-        engine::log::Warning("no level maps in " + folder +
+        engine::log::Warning("[GameController] no level maps in " + folder +
                              "; playing the test maps of Levels/Test/");
         controller->levelsFolder = "Levels/Test/";
     }

@@ -41,10 +41,10 @@ class Shooter {
     bool Save(const std::string& name) {
         const std::string file = (folder / name).string();
         if (!world.GetSystem<engine::RenderSystem>().SaveScreenshot(file)) {
-            engine::log::Error("could not save " + file);
+            engine::log::Error("[Screenshot] could not save " + file);
             return false;
         }
-        engine::log::Info("saved " + file);
+        engine::log::Info("[Screenshot] saved " + file);
         return true;
     }
 
@@ -119,7 +119,7 @@ bool CaptureOnline(engine::World& world, Shooter& shooter) {
     MyLeaderboardManager* board = MyLeaderboardManager::instance();
     auto* manager = UIManagerSystem::Instance();
     if (online == nullptr || board == nullptr || manager == nullptr) {
-        engine::log::Error("the online panels did not load");
+        engine::log::Error("[Screenshot] the online panels did not load");
         return false;
     }
     bool ok = true;
@@ -204,7 +204,7 @@ int CaptureScreens(const std::string& folderName, int width, int height,
     std::error_code error;
     std::filesystem::create_directories(folderName, error);
     if (error) {
-        engine::log::Error("cannot create " + folderName + ": " + error.message());
+        engine::log::Error("[Screenshot] cannot create " + folderName + ": " + error.message());
         return 1;
     }
     engine::Prefs::OpenInMemory();
@@ -246,7 +246,7 @@ int CaptureScreens(const std::string& folderName, int width, int height,
     GameController* controller = GameController::Instance();
     auto* manager = UIManagerSystem::Instance();
     if (controller == nullptr || manager == nullptr) {
-        engine::log::Error("the game scene has no level controller or screen manager");
+        engine::log::Error("[Screenshot] the game scene has no level controller or screen manager");
         return 1;
     }
     if (auto* home = manager->GetPanel<HomePanel>()) {
