@@ -34,7 +34,7 @@ NavInputs Level() {
 void NavMeshBuild(benchmark::State& state) {
     const NavInputs inputs = Level();
     for (auto _ : state) {
-        std::optional<NavMesh> mesh = NavMesh::Build(inputs);
+        engine::Result<NavMesh> mesh = NavMesh::Build(inputs);
         benchmark::DoNotOptimize(mesh);
     }
 }
@@ -44,10 +44,10 @@ void NavMeshLoadBaked(benchmark::State& state) {
     const NavInputs inputs = Level();
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / "vantrel_bench_level.navmesh";
-    NavMesh::Build(inputs)->SaveBaked(file);
+    (void)NavMesh::Build(inputs)->SaveBaked(file);
     for (auto _ : state) {
         // What a level does at load: read the file, check its hash, hand it to Detour.
-        std::optional<NavMesh> mesh = NavMesh::LoadOrBuild(file, inputs, "bench");
+        engine::Result<NavMesh> mesh = NavMesh::LoadOrBuild(file, inputs, "bench");
         benchmark::DoNotOptimize(mesh);
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));

@@ -28,12 +28,13 @@ class SilentBackend final : public AudioBackend {
 
     const char* Name() const override { return "silent"; }
 
-    DecodedClip Decode(const std::filesystem::path& file) override {
-        DecodedClip clip = ReadWavLength(file);
-        if (clip.error.empty()) {
-            clip.data = std::make_shared<int>(0);  // nothing to keep but the length
+    Result<DecodedClip> Decode(const std::filesystem::path& file) override {
+        const Result<double> seconds = ReadWavLength(file);
+        if (!seconds) {
+            return Failure{seconds.Error()};
         }
-        return clip;
+        // Nothing to keep but the length.
+        return DecodedClip{std::make_shared<int>(0), *seconds};
     }
 
     int Play(void* /*clipData*/, double seconds, float /*volume*/, bool loop) override {
@@ -85,19 +86,16 @@ class SilentBackend final : public AudioBackend {
 
 }  // namespace
 
-DecodedClip ReadWavLength(const std::filesystem::path& file) {
-    DecodedClip clip;
+Result<double> ReadWavLength(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        clip.error = "no such file";
-        return clip;
+        return Failure{"no such file"};
     }
     unsigned char header[12];
     if (!in.read(reinterpret_cast<char*>(header), 12) ||
         std::string_view(reinterpret_cast<char*>(header), 4) != "RIFF" ||
         std::string_view(reinterpret_cast<char*>(header) + 8, 4) != "WAVE") {
-        clip.error = "not a WAV file";
-        return clip;
+        return Failure{"not a WAV file"};
     }
     uint32_t bytesPerSecond = 0;
     unsigned char chunk[8];
@@ -107,31 +105,26 @@ DecodedClip ReadWavLength(const std::filesystem::path& file) {
         if (id == "fmt ") {
             unsigned char fmt[16];
             if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) {
-                clip.error = "broken format chunk";
-                return clip;
+                return Failure{"broken format chunk"};
             }
             const uint16_t channels = ReadU16(fmt + 2);
             const uint32_t rate = ReadU32(fmt + 4);
             const uint16_t bits = ReadU16(fmt + 14);
             if (channels == 0 || rate == 0 || bits == 0 || bits % 8 != 0) {
-                clip.error = "unsupported sample format";
-                return clip;
+                return Failure{"unsupported sample format"};
             }
             bytesPerSecond = rate * channels * (bits / 8u);
             in.seekg(static_cast<std::streamoff>(size) - 16 + (size & 1), std::ios::cur);
         } else if (id == "data") {
             if (bytesPerSecond == 0) {
-                clip.error = "data before the format chunk";
-                return clip;
+                return Failure{"data before the format chunk"};
             }
-            clip.seconds = static_cast<double>(size) / bytesPerSecond;
-            return clip;
+            return static_cast<double>(size) / bytesPerSecond;
         } else {
             in.seekg(static_cast<std::streamoff>(size) + (size & 1), std::ios::cur);
         }
     }
-    clip.error = "no sound data in the file";
-    return clip;
+    return Failure{"no sound data in the file"};
 }
 
 std::unique_ptr<AudioBackend> MakeSilentBackend(const Clock& clock) {
@@ -150,11 +143,15 @@ AudioSystem* CurrentSystem() {
 }  // namespace
 
 AudioSystem::AudioSystem(World& world) {
-    std::string why;
+    std::string why = "headless";
     if (defaultMode != AudioMode::Silent) {
-        backend = detail::MakeMixerBackend(defaultMode == AudioMode::Device, why);
-    } else {
-        why = "headless";
+        Result<std::unique_ptr<detail::AudioBackend>> mixer =
+            detail::MakeMixerBackend(defaultMode == AudioMode::Device);
+        if (mixer) {
+            backend = *std::move(mixer);
+        } else {
+            why = mixer.Error();
+        }
     }
     if (backend == nullptr) {
         backend = detail::MakeSilentBackend(world.clock());
@@ -191,12 +188,12 @@ AudioClipPtr AudioSystem::LoadClip(std::string_view path) {
     if (key.empty()) {
         log::Error("[Audio] a sound was asked for without a name");
     } else {
-        detail::DecodedClip decoded = backend->Decode(file);
-        if (decoded.data != nullptr) {
-            clip = std::make_shared<AudioClip>(key, decoded.seconds, std::move(decoded.data));
+        Result<detail::DecodedClip> decoded = backend->Decode(file);
+        if (decoded) {
+            clip = std::make_shared<AudioClip>(key, decoded->seconds, std::move(decoded->data));
         } else {
             log::Error("[Audio] cannot load the sound \"" + key + "\" from " + file.string() +
-                       ": " + decoded.error);
+                       ": " + decoded.Error());
         }
     }
     clips.emplace(key, clip);

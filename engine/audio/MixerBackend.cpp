@@ -81,18 +81,17 @@ class MixerBackend final : public AudioBackend {
 
     const char* Name() const override { return "SDL2_mixer"; }
 
-    DecodedClip Decode(const std::filesystem::path& file) override {
-        DecodedClip clip;
+    Result<DecodedClip> Decode(const std::filesystem::path& file) override {
         // Checked first so that both backends refuse the same files with the same words.
-        DecodedClip header = ReadWavLength(file);
-        if (!header.error.empty()) {
-            return header;
+        const Result<double> header = ReadWavLength(file);
+        if (!header) {
+            return Failure{header.Error()};
         }
         Mix_Chunk* chunk = Mixer().Mix_LoadWAV(file.string().c_str());
         if (chunk == nullptr) {
-            clip.error = SDL_GetError();
-            return clip;
+            return Failure{SDL_GetError()};
         }
+        DecodedClip clip;
         int frequency = 0;
         int channels = 0;
         Uint16 format = 0;
@@ -100,7 +99,7 @@ class MixerBackend final : public AudioBackend {
         const int bytesPerFrame = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
         clip.seconds = bytesPerFrame > 0 && frequency > 0
                            ? static_cast<double>(chunk->alen) / (bytesPerFrame * frequency)
-                           : header.seconds;
+                           : *header;
         clip.data = std::shared_ptr<void>(
             chunk, [](void* c) { Mixer().Mix_FreeChunk(static_cast<Mix_Chunk*>(c)); });
         return clip;
@@ -165,28 +164,25 @@ class MixerBackend final : public AudioBackend {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> MakeMixerBackend(bool acceptDummyDriver, std::string& why) {
+Result<std::unique_ptr<AudioBackend>> MakeMixerBackend(bool acceptDummyDriver) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why = SDL_GetError();
-        return nullptr;
+        return Failure{SDL_GetError()};
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     if (!acceptDummyDriver && driver != nullptr && std::string_view(driver) == "dummy") {
-        why = "SDL's dummy audio driver";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return Failure{"SDL's dummy audio driver"};
     }
     if (const std::string& error = Mixer().error; !error.empty()) {
-        why = error;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return Failure{error};
     }
     if (Mixer().Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        why = SDL_GetError();
+        Failure failure{SDL_GetError()};
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return failure;
     }
-    return std::make_unique<MixerBackend>();
+    return std::unique_ptr<AudioBackend>(std::make_unique<MixerBackend>());
 }
 
 }  // namespace engine::detail

@@ -6,6 +6,7 @@
 // of 0 faces +z and 90 faces +x (direction (sin a, 0, cos a)).
 
 #include "engine/core/Core.h"
+#include "engine/core/Result.h"
 #include "engine/nav/Fwd.h"
 
 #include <cstdint>
@@ -93,25 +94,22 @@ class NavMesh {
     NavMesh(NavMesh&&) noexcept;
     NavMesh& operator=(NavMesh&&) noexcept;
 
-    // Builds a mesh with Recast. On failure returns nullopt and writes the reason to `error`
-    // (for example a level without ground, or ground that is all covered by obstacles).
-    static std::optional<NavMesh> Build(const NavInputs& inputs, std::string* error = nullptr);
+    // Builds a mesh with Recast. A failure says why (for example a level without ground, or
+    // ground that is all covered by obstacles).
+    static Result<NavMesh> Build(const NavInputs& inputs);
 
     // Baked form: Detour's tile data behind a small header holding the inputs' hash.
     std::vector<std::uint8_t> Serialize() const;
-    // Reads a baked blob; nullopt (with `error`) when it is damaged or of another version.
-    static std::optional<NavMesh> Deserialize(std::span<const std::uint8_t> bytes,
-                                              std::string* error = nullptr);
-    bool SaveBaked(const std::filesystem::path& file, std::string* error = nullptr) const;
-    static std::optional<NavMesh> LoadBaked(const std::filesystem::path& file,
-                                            std::string* error = nullptr);
+    // Reads a baked blob; a failure when it is damaged or of another version.
+    static Result<NavMesh> Deserialize(std::span<const std::uint8_t> bytes);
+    Result<void> SaveBaked(const std::filesystem::path& file) const;
+    static Result<NavMesh> LoadBaked(const std::filesystem::path& file);
 
     // The level's way in: loads `bakedFile` when it exists and was made from these inputs,
     // otherwise builds from the inputs with a warning naming the file (and `levelName`).
-    // nullopt with an error line when the build fails too.
-    static std::optional<NavMesh> LoadOrBuild(const std::filesystem::path& bakedFile,
-                                              const NavInputs& inputs,
-                                              const std::string& levelName);
+    // A failure, and an error line, when the build fails too.
+    static Result<NavMesh> LoadOrBuild(const std::filesystem::path& bakedFile,
+                                       const NavInputs& inputs, const std::string& levelName);
 
     bool IsValid() const;
     std::uint64_t InputsHash() const;  // hash of the inputs the mesh was made from

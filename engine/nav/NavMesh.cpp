@@ -37,12 +37,6 @@ struct BakedHeader {
     std::uint32_t reserved;
 };
 
-void SetError(std::string* error, std::string text) {
-    if (error != nullptr) {
-        *error = std::move(text);
-    }
-}
-
 // FNV-1a over the raw bytes of each value; -0 is folded into 0 so that equal geometry hashes
 // equally however it was written.
 class Hasher {
@@ -165,27 +159,24 @@ struct NavMesh::Impl {
     }
 
     // Takes ownership of Detour tile data allocated with dtAlloc.
-    bool Init(unsigned char* data, int size, std::string* error) {
+    Result<void> Init(unsigned char* data, int size) {
         mesh = dtAllocNavMesh();
         query = dtAllocNavMeshQuery();
         if (mesh == nullptr || query == nullptr) {
             dtFree(data);
-            SetError(error, "out of memory");
-            return false;
+            return Failure{"out of memory"};
         }
         if (dtStatusFailed(mesh->init(data, size, DT_TILE_FREE_DATA))) {
             dtFree(data);
-            SetError(error, "the mesh data is damaged or of another version");
-            return false;
+            return Failure{"the mesh data is damaged or of another version"};
         }
         if (dtStatusFailed(query->init(mesh, kMaxQueryNodes))) {
-            SetError(error, "could not set up the path query");
-            return false;
+            return Failure{"could not set up the path query"};
         }
         filter.setIncludeFlags(kWalkableFlag);
         filter.setExcludeFlags(0);
         search.Init(*mesh, *query, kMaxQueryNodes);
-        return true;
+        return {};
     }
 
     dtPolyRef Nearest(glm::vec3 point, glm::vec3 halfExtents, glm::vec3* nearest) const {
@@ -244,18 +235,16 @@ NavMesh::~NavMesh() = default;
 NavMesh::NavMesh(NavMesh&&) noexcept = default;
 NavMesh& NavMesh::operator=(NavMesh&&) noexcept = default;
 
-std::optional<NavMesh> NavMesh::Build(const NavInputs& inputs, std::string* error) {
+Result<NavMesh> NavMesh::Build(const NavInputs& inputs) {
     const NavBuildSettings& s = inputs.settings;
     if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f) || s.agentRadius < 0.0f ||
         !(s.agentHeight > 0.0f)) {
-        SetError(error,
-                 "bad build settings: cell size, cell height and agent height must be "
-                 "positive and the agent radius not negative");
-        return std::nullopt;
+        return Failure{
+            "bad build settings: cell size, cell height and agent height must be "
+            "positive and the agent radius not negative"};
     }
     if (inputs.ground.empty()) {
-        SetError(error, "no walkable ground");
-        return std::nullopt;
+        return Failure{"no walkable ground"};
     }
 
     // Ground triangles, and the bounds of everything walkable.
@@ -266,13 +255,11 @@ std::optional<NavMesh> NavMesh::Build(const NavInputs& inputs, std::string* erro
     for (const NavGround& g : inputs.ground) {
         const std::string label = g.name.empty() ? std::string("a ground piece") : g.name;
         if (g.outline.size() < 3 || std::abs(SignedArea(g.outline)) < 1e-6f) {
-            SetError(error, label + " has no area");
-            return std::nullopt;
+            return Failure{label + " has no area"};
         }
         std::vector<int> local;
         if (!Triangulate(g.outline, local)) {
-            SetError(error, label + " has a self-intersecting outline");
-            return std::nullopt;
+            return Failure{label + " has a self-intersecting outline"};
         }
         const int base = static_cast<int>(verts.size() / 3);
         for (glm::vec2 p : g.outline) {
@@ -303,21 +290,18 @@ std::optional<NavMesh> NavMesh::Build(const NavInputs& inputs, std::string* erro
     RecastBuffers rc;
     if (!rcCreateHeightfield(&ctx, *rc.solid, width, height, bmin, bmax, s.cellSize,
                              s.cellHeight)) {
-        SetError(error, "the level is too large for the cell size");
-        return std::nullopt;
+        return Failure{"the level is too large for the cell size"};
     }
     const int triCount = static_cast<int>(tris.size() / 3);
     std::vector<unsigned char> areas(triCount, RC_WALKABLE_AREA);
     rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(),
                          areas.data(), triCount, *rc.solid, walkableClimb);
     if (!rcBuildCompactHeightfield(&ctx, walkableHeight, walkableClimb, *rc.solid, *rc.compact)) {
-        SetError(error, "out of memory");
-        return std::nullopt;
+        return Failure{"out of memory"};
     }
 
     if (walkableRadius > 0 && !rcErodeWalkableArea(&ctx, walkableRadius, *rc.compact)) {
-        SetError(error, "out of memory");
-        return std::nullopt;
+        return Failure{"out of memory"};
     }
     // Obstacles are cut out after erosion (which keeps the agent radius from the ground's
     // edges), each grown by the agent radius with bevelled corners: an outline of eight
@@ -351,26 +335,22 @@ std::optional<NavMesh> NavMesh::Build(const NavInputs& inputs, std::string* erro
         }
     }
     if (!rcBuildDistanceField(&ctx, *rc.compact) || !rcBuildRegions(&ctx, *rc.compact, 0, 8, 400)) {
-        SetError(error, "could not partition the walkable area");
-        return std::nullopt;
+        return Failure{"could not partition the walkable area"};
     }
     const int maxEdgeLength = static_cast<int>(12.0f / s.cellSize);
     if (!rcBuildContours(&ctx, *rc.compact, s.maxEdgeError * s.cellSize, maxEdgeLength,
                          *rc.contours) ||
         !rcBuildPolyMesh(&ctx, *rc.contours, DT_VERTS_PER_POLYGON, *rc.polys)) {
-        SetError(error, "could not trace the walkable area");
-        return std::nullopt;
+        return Failure{"could not trace the walkable area"};
     }
     if (rc.polys->npolys == 0) {
-        SetError(error,
-                 "no walkable area is left once the obstacles and the agent radius are "
-                 "taken away");
-        return std::nullopt;
+        return Failure{
+            "no walkable area is left once the obstacles and the agent radius are "
+            "taken away"};
     }
     if (!rcBuildPolyMeshDetail(&ctx, *rc.polys, *rc.compact, s.cellSize * 6.0f, s.cellHeight,
                                *rc.detail)) {
-        SetError(error, "could not build the height detail");
-        return std::nullopt;
+        return Failure{"could not build the height detail"};
     }
     for (int i = 0; i < rc.polys->npolys; ++i) {
         rc.polys->flags[i] = rc.polys->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
@@ -401,13 +381,12 @@ std::optional<NavMesh> NavMesh::Build(const NavInputs& inputs, std::string* erro
     unsigned char* data = nullptr;
     int dataSize = 0;
     if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        SetError(error, "the walkable area has too many vertices for one mesh tile");
-        return std::nullopt;
+        return Failure{"the walkable area has too many vertices for one mesh tile"};
     }
     NavMesh result;
     result.impl = std::make_unique<Impl>();
-    if (!result.impl->Init(data, dataSize, error)) {
-        return std::nullopt;
+    if (Result<void> ready = result.impl->Init(data, dataSize); !ready) {
+        return Failure{ready.Error()};
     }
     result.impl->inputsHash = HashInputs(inputs);
     return result;
@@ -426,27 +405,22 @@ std::vector<std::uint8_t> NavMesh::Serialize() const {
     return bytes;
 }
 
-std::optional<NavMesh> NavMesh::Deserialize(std::span<const std::uint8_t> bytes,
-                                            std::string* error) {
+Result<NavMesh> NavMesh::Deserialize(std::span<const std::uint8_t> bytes) {
     BakedHeader header;
     if (bytes.size() < sizeof header) {
-        SetError(error, "the baked mesh is truncated");
-        return std::nullopt;
+        return Failure{"the baked mesh is truncated"};
     }
     std::memcpy(&header, bytes.data(), sizeof header);
     if (header.magic != kBakedMagic || header.version != kBakedVersion) {
-        SetError(error, "not a baked navigation mesh of this version");
-        return std::nullopt;
+        return Failure{"not a baked navigation mesh of this version"};
     }
     if (header.dataSize != bytes.size() - sizeof header) {
-        SetError(error, "the baked mesh is truncated");
-        return std::nullopt;
+        return Failure{"the baked mesh is truncated"};
     }
     // Detour checks the tile header's magic and version, but it trusts the counts inside;
     // check that they add up to the blob's size before handing it over.
     if (header.dataSize < sizeof(dtMeshHeader)) {
-        SetError(error, "the baked mesh is truncated");
-        return std::nullopt;
+        return Failure{"the baked mesh is truncated"};
     }
     dtMeshHeader tileHeader;
     std::memcpy(&tileHeader, bytes.data() + sizeof header, sizeof tileHeader);
@@ -464,29 +438,26 @@ std::optional<NavMesh> NavMesh::Deserialize(std::span<const std::uint8_t> bytes,
         tileHeader.detailMeshCount < 0 || tileHeader.detailVertCount < 0 ||
         tileHeader.detailTriCount < 0 || tileHeader.bvNodeCount < 0 ||
         tileHeader.offMeshConCount < 0 || expected != header.dataSize) {
-        SetError(error, "the baked mesh is damaged");
-        return std::nullopt;
+        return Failure{"the baked mesh is damaged"};
     }
     auto* data = static_cast<unsigned char*>(dtAlloc(header.dataSize, DT_ALLOC_PERM));
     if (data == nullptr) {
-        SetError(error, "out of memory");
-        return std::nullopt;
+        return Failure{"out of memory"};
     }
     std::memcpy(data, bytes.data() + sizeof header, header.dataSize);
     NavMesh result;
     result.impl = std::make_unique<Impl>();
-    if (!result.impl->Init(data, static_cast<int>(header.dataSize), error)) {
-        return std::nullopt;
+    if (Result<void> ready = result.impl->Init(data, static_cast<int>(header.dataSize)); !ready) {
+        return Failure{ready.Error()};
     }
     result.impl->inputsHash = header.inputsHash;
     return result;
 }
 
-bool NavMesh::SaveBaked(const std::filesystem::path& file, std::string* error) const {
+Result<void> NavMesh::SaveBaked(const std::filesystem::path& file) const {
     const std::vector<std::uint8_t> bytes = Serialize();
     if (bytes.empty()) {
-        SetError(error, "no mesh to save");
-        return false;
+        return Failure{"no mesh to save"};
     }
     // Written beside the target and renamed over it, so a crash never leaves half a file.
     std::filesystem::path temp = file;
@@ -496,50 +467,48 @@ bool NavMesh::SaveBaked(const std::filesystem::path& file, std::string* error) c
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
         if (!out.good()) {
-            SetError(error, "cannot write " + temp.string());
-            return false;
+            return Failure{"cannot write " + temp.string()};
         }
     }
     std::error_code ec;
     std::filesystem::rename(temp, file, ec);
     if (ec) {
-        SetError(error, "cannot write " + file.string() + ": " + ec.message());
+        const std::string why = "cannot write " + file.string() + ": " + ec.message();
         std::filesystem::remove(temp, ec);
-        return false;
+        return Failure{why};
     }
-    return true;
+    return {};
 }
 
-std::optional<NavMesh> NavMesh::LoadBaked(const std::filesystem::path& file, std::string* error) {
+Result<NavMesh> NavMesh::LoadBaked(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        SetError(error, "cannot open " + file.string());
-        return std::nullopt;
+        return Failure{"cannot open " + file.string()};
     }
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                           std::istreambuf_iterator<char>());
-    return Deserialize(bytes, error);
+    return Deserialize(bytes);
 }
 
-std::optional<NavMesh> NavMesh::LoadOrBuild(const std::filesystem::path& bakedFile,
-                                            const NavInputs& inputs, const std::string& levelName) {
+Result<NavMesh> NavMesh::LoadOrBuild(const std::filesystem::path& bakedFile,
+                                     const NavInputs& inputs, const std::string& levelName) {
     const std::uint64_t hash = HashInputs(inputs);
     std::string why;
     if (!std::filesystem::exists(bakedFile)) {
         why = "no baked navigation mesh at " + bakedFile.string();
-    } else if (std::optional<NavMesh> baked = LoadBaked(bakedFile, &why)) {
+    } else if (Result<NavMesh> baked = LoadBaked(bakedFile)) {
         if (baked->InputsHash() == hash) {
             return baked;
         }
         why = "the baked navigation mesh " + bakedFile.string() + " was made from other geometry";
     } else {
-        why = "the baked navigation mesh " + bakedFile.string() + " cannot be used: " + why;
+        why =
+            "the baked navigation mesh " + bakedFile.string() + " cannot be used: " + baked.Error();
     }
     log::Warning("[Nav] " + levelName + ": " + why + "; building one now");
-    std::string error;
-    std::optional<NavMesh> built = Build(inputs, &error);
+    Result<NavMesh> built = Build(inputs);
     if (!built) {
-        log::Error("[Nav] " + levelName + ": no navigation mesh: " + error);
+        log::Error("[Nav] " + levelName + ": no navigation mesh: " + built.Error());
     }
     return built;
 }

@@ -113,7 +113,7 @@ nav::NavInputs NavSystem::CollectInputs(World& world, const nav::NavBuildSetting
 
 bool NavSystem::LoadForScene(const std::filesystem::path& bakedFile, const std::string& levelName,
                              const nav::NavBuildSettings& settings) {
-    std::optional<nav::NavMesh> loaded =
+    Result<nav::NavMesh> loaded =
         nav::NavMesh::LoadOrBuild(bakedFile, CollectInputs(owner, settings), levelName);
     if (!loaded) {
         ClearMesh();

@@ -72,12 +72,11 @@ std::string DescribeParseError(const Json::parse_error& error, std::string_view 
            ": " + problem;
 }
 
-// Reads and parses one settings file; on failure, returns nothing and sets `error`.
-std::optional<Json> ReadFile(const std::string& file, std::string& error) {
+// Reads and parses one settings file.
+Result<Json> ReadFile(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        error = file + ": cannot be read (missing or not accessible)";
-        return std::nullopt;
+        return Failure{file + ": cannot be read (missing or not accessible)"};
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();
@@ -85,21 +84,19 @@ std::optional<Json> ReadFile(const std::string& file, std::string& error) {
     try {
         Json value = Json::parse(text);
         if (!value.is_object()) {
-            error = file + ": the top level must be an object ({ ... }), not " +
-                    std::string(TypeName(value));
-            return std::nullopt;
+            return Failure{file + ": the top level must be an object ({ ... }), not " +
+                           std::string(TypeName(value))};
         }
         return value;
     } catch (const Json::parse_error& parseError) {
-        error = file + ": not valid JSON: " + DescribeParseError(parseError, text);
-        return std::nullopt;
+        return Failure{file + ": not valid JSON: " + DescribeParseError(parseError, text)};
     }
 }
 
 // Merges `over` into `base`. A member of another type than the base holds is an error; a member
 // the base does not have is added, with a warning, since it is most likely a misspelt name.
-bool Merge(Json& base, const Json& over, const std::string& prefix, const std::string& file,
-           const std::string& baseFile, std::string& error) {
+Result<void> Merge(Json& base, const Json& over, const std::string& prefix, const std::string& file,
+                   const std::string& baseFile) {
     for (const auto& [key, value] : over.items()) {
         std::string path = prefix;
         if (!path.empty()) {
@@ -116,21 +113,21 @@ bool Merge(Json& base, const Json& over, const std::string& prefix, const std::s
             continue;
         }
         if (!found->is_null() && !SameKind(*found, value)) {
-            error = file;
+            std::string error = file;
             error.append(": ").append(path).append(" is ").append(TypeName(value));
             error.append(", but ").append(baseFile).append(" holds ").append(TypeName(*found));
             error.append(" there");
-            return false;
+            return Failure{error};
         }
         if (found->is_object()) {
-            if (!Merge(*found, value, path, file, baseFile, error)) {
-                return false;
+            if (Result<void> merged = Merge(*found, value, path, file, baseFile); !merged) {
+                return merged;
             }
         } else {
             *found = value;
         }
     }
-    return true;
+    return {};
 }
 
 std::string ExecutableFolder() {
@@ -207,33 +204,34 @@ Settings& Settings::operator=(const Settings& other) {
 Settings::Settings(Settings&&) noexcept = default;
 Settings& Settings::operator=(Settings&&) noexcept = default;
 
-SettingsResult Settings::Load(const SettingsFiles& files) {
-    SettingsResult result;
+Result<Settings> Settings::Load(const SettingsFiles& files) {
     if (files.base.empty()) {
         std::string places;
         for (const auto& place : files.searched) {
             places += (places.empty() ? "" : ", ") + place;
         }
-        result.error =
-            "no settings file found" + (places.empty() ? "" : " (looked for " + places + ")");
-        return result;
+        return Failure{"no settings file found" +
+                       (places.empty() ? "" : " (looked for " + places + ")")};
     }
-    auto root = ReadFile(files.base, result.error);
+    Result<Json> root = ReadFile(files.base);
     if (!root) {
-        return result;
+        return Failure{root.Error()};
     }
-    auto settings = std::make_unique<Settings>();
-    settings->impl->files.push_back(files.base);
+    Settings settings;
+    settings.impl->files.push_back(files.base);
     if (!files.overrideFile.empty()) {
-        const auto over = ReadFile(files.overrideFile, result.error);
-        if (!over || !Merge(*root, *over, "", files.overrideFile, files.base, result.error)) {
-            return result;
+        const Result<Json> over = ReadFile(files.overrideFile);
+        if (!over) {
+            return Failure{over.Error()};
         }
-        settings->impl->files.push_back(files.overrideFile);
+        if (Result<void> merged = Merge(*root, *over, "", files.overrideFile, files.base);
+            !merged) {
+            return Failure{merged.Error()};
+        }
+        settings.impl->files.push_back(files.overrideFile);
     }
-    settings->impl->root = std::move(*root);
-    result.settings = std::move(settings);
-    return result;
+    settings.impl->root = std::move(*root);
+    return settings;
 }
 
 SettingsFiles Settings::Locate() {
@@ -264,7 +262,7 @@ SettingsFiles Settings::Locate() {
     return files;
 }
 
-SettingsResult Settings::LoadDefault() {
+Result<Settings> Settings::LoadDefault() {
     return Load(Locate());
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 // The files to read: `base` first, then `overrideFile` (optional) merged over it.
@@ -20,16 +22,6 @@ struct SettingsFiles {
     std::string overrideFile;
     // Where Locate() looked for the base file, named by the error when none was found.
     std::vector<std::string> searched;
-};
-
-class Settings;
-
-// Outcome of loading: the settings, or a message naming the file and what is wrong with it.
-struct SettingsResult {
-    std::unique_ptr<Settings> settings;
-    std::string error;
-
-    explicit operator bool() const { return settings != nullptr; }
 };
 
 class Settings {
@@ -46,14 +38,14 @@ class Settings {
     // objects merge member by member, any other value replaces. A file that is missing, is not
     // JSON, is not an object at the top, or in the override gives a value of another type than
     // the base holds, is an error naming the file and the problem.
-    static SettingsResult Load(const SettingsFiles& files);
+    static Result<Settings> Load(const SettingsFiles& files);
 
     // The files start-up reads: the base file from VANTREL_CONFIG when set, otherwise the first of
     // config/settings.json next to the executable and in the source tree; the override from
     // VANTREL_SETTINGS. `base` is empty when none exists (Load then names the places looked at).
     static SettingsFiles Locate();
     // Locate() then Load().
-    static SettingsResult LoadDefault();
+    static Result<Settings> LoadDefault();
 
     // The process-wide settings that game code reads; empty until SetCurrent.
     static const Settings& Current();

@@ -280,12 +280,12 @@ int RunWindow(const Options& options, int argc, char** argv) {
 int main(int argc, char** argv) {
     game::RegisterModules();
     // A settings file that cannot be read stops start-up before anything else happens.
-    engine::SettingsResult loaded = engine::Settings::LoadDefault();
+    engine::Result<engine::Settings> loaded = engine::Settings::LoadDefault();
     if (!loaded) {
-        std::fprintf(stderr, "vantrel: cannot start: %s\n", loaded.error.c_str());
+        std::fprintf(stderr, "vantrel: cannot start: %s\n", loaded.Error().c_str());
         return 2;
     }
-    engine::Settings::SetCurrent(*loaded.settings);
+    engine::Settings::SetCurrent(*loaded);
     const engine::Settings& settings = engine::Settings::Current();
     const std::string prefsPath = engine::ResolvePrefsPath(
         settings.GetString("game.prefsPath"), settings.GetString("game.dataFolderName", "vantrel"));

@@ -155,13 +155,13 @@ void SaveData::LoadPlayerData() {
         skin = SkinSoftData(0);
         return;
     }
-    std::string problem;
-    if (auto parsed = SkinSoftData::FromJson(text, problem)) {
-        skin = std::move(*parsed);
+    engine::Result<SkinSoftData> parsed = SkinSoftData::FromJson(text);
+    if (parsed) {
+        skin = *std::move(parsed);
         return;
     }
     engine::log::Warning("[SaveData] the saved skin record \"" + skinRecordKey +
-                         "\" is not valid (" + problem +
+                         "\" is not valid (" + parsed.Error() +
                          "); starting from skin 0 until a skin is bought or worn");
     skin = SkinSoftData(0);
 }

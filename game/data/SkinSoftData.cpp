@@ -71,27 +71,23 @@ std::string SkinSoftData::ToJson() const {
     return json.dump();
 }
 
-std::optional<SkinSoftData> SkinSoftData::FromJson(std::string_view text, std::string& problem) {
+engine::Result<SkinSoftData> SkinSoftData::FromJson(std::string_view text) {
     const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded()) {
-        problem = "not valid JSON";
-        return std::nullopt;
+        return engine::Failure{"not valid JSON"};
     }
     if (!json.is_object()) {
-        problem = "not a JSON object";
-        return std::nullopt;
+        return engine::Failure{"not a JSON object"};
     }
     SkinSoftData record;
     const auto cs = json.find("cs");
     if (cs == json.end() || !IsInt32(*cs)) {
-        problem = "\"cs\" is missing or not a whole number";
-        return std::nullopt;
+        return engine::Failure{"\"cs\" is missing or not a whole number"};
     }
     record.cs = cs->get<int>();
     const auto lss = json.find("lss");
     if (lss == json.end() || !ReadIds(*lss, record.lss, true)) {
-        problem = "\"lss\" is missing or not a list of whole numbers";
-        return std::nullopt;
+        return engine::Failure{"\"lss\" is missing or not a list of whole numbers"};
     }
     // Nothing reads this list; a bad one is dropped rather than costing the player the record.
     const auto ads = json.find("listAdsWatch");

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace game {
 
 class SkinSoftData {
@@ -30,9 +32,9 @@ class SkinSoftData {
     // Compact JSON, members in declaration order.
     std::string ToJson() const;
     // Parses a record written by ToJson. A text that is not such a record (not JSON, not an
-    // object, "cs" or "lss" missing or not whole numbers) gives nothing and says why in
-    // `problem`. Repeated ids in "lss" are kept once.
-    static std::optional<SkinSoftData> FromJson(std::string_view text, std::string& problem);
+    // object, "cs" or "lss" missing or not whole numbers) is a failure saying why. Repeated
+    // ids in "lss" are kept once.
+    static engine::Result<SkinSoftData> FromJson(std::string_view text);
 
     int cs = 0;
     std::vector<int> lss;

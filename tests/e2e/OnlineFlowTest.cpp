@@ -70,7 +70,7 @@ TEST_F(OnlineFlowTest, BootSignsInShowsTheBalancesAndAWinPastLevelThreeAddsKovra
                                 << emulator.url() << R"("}})";
     engine::SettingsFiles files;
     files.base = settingsFile.string();
-    engine::Settings::SetCurrent(*engine::Settings::Load(files).settings);
+    engine::Settings::SetCurrent(*engine::Settings::Load(files));
 
     SaveData::ResetRunState();
     SaveData::SetLevelUnlocked(3);

@@ -149,11 +149,16 @@ bool BakeLevel(const std::string& resourcePath, std::string* error) {
         return false;
     }
     const engine::nav::NavInputs inputs = engine::NavSystem::CollectInputs(*level.world);
-    std::optional<engine::nav::NavMesh> mesh = engine::nav::NavMesh::Build(inputs, error);
+    engine::Result<engine::nav::NavMesh> mesh = engine::nav::NavMesh::Build(inputs);
     if (!mesh) {
+        *error = mesh.Error();
         return false;
     }
-    return mesh->SaveBaked(BakedFileOf(resourcePath), error);
+    const engine::Result<void> saved = mesh->SaveBaked(BakedFileOf(resourcePath));
+    if (!saved) {
+        *error = saved.Error();
+    }
+    return saved.Ok();
 }
 
 Report CheckLevel(const std::string& resourcePath) {
@@ -179,9 +184,10 @@ Report CheckLevel(const std::string& resourcePath) {
     const std::filesystem::path baked = BakedFileOf(resourcePath);
     if (!std::filesystem::exists(baked)) {
         problem("no baked navigation mesh at " + baked.string());
-    } else if (mesh = engine::nav::NavMesh::LoadBaked(baked, &error); !mesh) {
-        problem("the baked navigation mesh does not load: " + error);
-    } else if (mesh->InputsHash() != engine::nav::HashInputs(inputs)) {
+    } else if (engine::Result<engine::nav::NavMesh> loaded = engine::nav::NavMesh::LoadBaked(baked);
+               !loaded) {
+        problem("the baked navigation mesh does not load: " + loaded.Error());
+    } else if (mesh = *std::move(loaded); mesh->InputsHash() != engine::nav::HashInputs(inputs)) {
         problem("the baked navigation mesh is out of date; bake the level again");
         mesh.reset();
     }

@@ -129,12 +129,12 @@ TEST(AudioWavTest, LengthComesFromTheFormatAndDataChunks) {
     for (const auto& c : cases) {
         const std::string file =
             dir.Write("a.wav", MakeWav(c.rate, c.channels, c.bits, c.frames, c.extraChunk));
-        const detail::DecodedClip clip = detail::ReadWavLength(file);
-        EXPECT_TRUE(clip.error.empty()) << clip.error;
-        EXPECT_NEAR(clip.seconds, c.seconds, 1e-9) << c.rate << " Hz, " << c.channels << " ch";
+        const Result<double> seconds = detail::ReadWavLength(file);
+        ASSERT_TRUE(seconds) << seconds.Error();
+        EXPECT_NEAR(*seconds, c.seconds, 1e-9) << c.rate << " Hz, " << c.channels << " ch";
     }
     const std::string truncated = MakeWav(8000, 1, 16, 10).substr(0, 30);
-    EXPECT_FALSE(detail::ReadWavLength(dir.Write("b.wav", truncated)).error.empty());
+    EXPECT_FALSE(detail::ReadWavLength(dir.Write("b.wav", truncated)).Error().empty());
 }
 
 }  // namespace

@@ -82,9 +82,8 @@ struct DetourCopy {
 class MeshSearchTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        std::string error;
-        std::optional<NavMesh> mesh = NavMesh::Build(Clutter(), &error);
-        ASSERT_TRUE(mesh.has_value()) << error;
+        Result<NavMesh> mesh = NavMesh::Build(Clutter());
+        ASSERT_TRUE(mesh) << mesh.Error();
         built = std::make_unique<NavMesh>(std::move(*mesh));
         detour = std::make_unique<DetourCopy>(*built);
         ASSERT_TRUE(detour->ok);

@@ -28,9 +28,8 @@ class NavAgentTest : public ::testing::Test {
         block.center = {10.0f, -1.0f};
         block.halfSize = {1.0f, 2.0f};
         inputs.obstacles.push_back(block);
-        std::string error;
-        std::optional<NavMesh> built = NavMesh::Build(inputs, &error);
-        ASSERT_TRUE(built.has_value()) << error;
+        Result<NavMesh> built = NavMesh::Build(inputs);
+        ASSERT_TRUE(built) << built.Error();
         mesh = std::move(*built);
     }
 
@@ -163,8 +162,8 @@ TEST_F(NavAgentTest, UnreachableDestinationEndsAtTheClosestReachablePoint) {
     NavInputs split;
     split.ground.push_back(NavGround::Rect({0.0f, 0.0f}, {10.0f, 10.0f}));
     split.ground.push_back(NavGround::Rect({0.0f, 12.0f}, {10.0f, 10.0f}));  // a gap of 2 m
-    std::optional<NavMesh> islands = NavMesh::Build(split);
-    ASSERT_TRUE(islands.has_value());
+    Result<NavMesh> islands = NavMesh::Build(split);
+    ASSERT_TRUE(islands.Ok());
     NavAgent agent(&*islands);
     ASSERT_TRUE(agent.Warp({0.0f, 0.0f, 0.0f}));
     ASSERT_TRUE(agent.SetDestination({0.0f, 0.0f, 12.0f}));

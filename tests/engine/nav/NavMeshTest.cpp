@@ -33,9 +33,8 @@ NavInputs OpenField() {
 }
 
 NavMesh BuildOrFail(const NavInputs& inputs) {
-    std::string error;
-    std::optional<NavMesh> mesh = NavMesh::Build(inputs, &error);
-    EXPECT_TRUE(mesh.has_value()) << error;
+    Result<NavMesh> mesh = NavMesh::Build(inputs);
+    EXPECT_TRUE(mesh) << mesh.Error();
     return mesh ? std::move(*mesh) : NavMesh();
 }
 
@@ -145,9 +144,10 @@ TEST(NavMeshTest, BadInputFailsWithAReasonNamingThePiece) {
         {"zero cell size", badCell, "cell size"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(NavMesh::Build(c.inputs, &error).has_value()) << c.what;
-        EXPECT_NE(error.find(c.fragment), std::string::npos) << c.what << ": " << error;
+        const Result<NavMesh> built = NavMesh::Build(c.inputs);
+        EXPECT_FALSE(built) << c.what;
+        EXPECT_NE(built.Error().find(c.fragment), std::string::npos)
+            << c.what << ": " << built.Error();
     }
 }
 
@@ -174,11 +174,11 @@ TEST(NavMeshTest, BakedMeshLoadsAndAnswersLikeTheBuiltOne) {
     const NavMesh built = BuildOrFail(inputs);
     const testing_support::ScratchDir scratch;
     const std::filesystem::path file = scratch.File("corridor.navmesh");
-    std::string error;
-    ASSERT_TRUE(built.SaveBaked(file, &error)) << error;
+    const Result<void> saved = built.SaveBaked(file);
+    ASSERT_TRUE(saved) << saved.Error();
 
-    std::optional<NavMesh> loaded = NavMesh::LoadBaked(file, &error);
-    ASSERT_TRUE(loaded.has_value()) << error;
+    Result<NavMesh> loaded = NavMesh::LoadBaked(file);
+    ASSERT_TRUE(loaded) << loaded.Error();
     EXPECT_EQ(loaded->InputsHash(), HashInputs(inputs));
     EXPECT_EQ(loaded->PolygonCount(), built.PolygonCount());
     const NavPath a = built.FindPath({2, 0, 0}, {18, 0, 0});
@@ -196,23 +196,23 @@ TEST(NavMeshTest, LoadOrBuildRebuildsWithAWarningOnlyWhenTheBakeIsMissingStaleOr
 
     {
         LogCapture log;
-        std::optional<NavMesh> mesh = NavMesh::LoadOrBuild(file, inputs, "Level_007");
-        ASSERT_TRUE(mesh.has_value());
+        Result<NavMesh> mesh = NavMesh::LoadOrBuild(file, inputs, "Level_007");
+        ASSERT_TRUE(mesh.Ok());
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "Level_007"));
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "no baked navigation mesh"));
         ASSERT_TRUE(mesh->SaveBaked(file));
     }
     {
         LogCapture log;
-        ASSERT_TRUE(NavMesh::LoadOrBuild(file, inputs, "Level_007").has_value());
+        ASSERT_TRUE(NavMesh::LoadOrBuild(file, inputs, "Level_007").Ok());
         EXPECT_TRUE(log.Lines().empty()) << "a current bake loads silently";
     }
     {
         NavInputs changed = inputs;
         changed.obstacles[0].center.x = 12.0f;
         LogCapture log;
-        std::optional<NavMesh> mesh = NavMesh::LoadOrBuild(file, changed, "Level_007");
-        ASSERT_TRUE(mesh.has_value());
+        Result<NavMesh> mesh = NavMesh::LoadOrBuild(file, changed, "Level_007");
+        ASSERT_TRUE(mesh.Ok());
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "other geometry"));
         EXPECT_EQ(mesh->InputsHash(), HashInputs(changed)) << "the rebuilt mesh is used";
     }
@@ -221,18 +221,18 @@ TEST(NavMeshTest, LoadOrBuildRebuildsWithAWarningOnlyWhenTheBakeIsMissingStaleOr
         const auto size = std::filesystem::file_size(file);
         std::filesystem::resize_file(file, size / 2);
         LogCapture log;
-        ASSERT_TRUE(NavMesh::LoadOrBuild(file, inputs, "Level_007").has_value());
+        ASSERT_TRUE(NavMesh::LoadOrBuild(file, inputs, "Level_007").Ok());
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot be used"));
     }
     {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << "not a mesh at all";
         LogCapture log;
-        ASSERT_TRUE(NavMesh::LoadOrBuild(file, inputs, "Level_007").has_value());
+        ASSERT_TRUE(NavMesh::LoadOrBuild(file, inputs, "Level_007").Ok());
         EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot be used"));
     }
     {
         LogCapture log;
-        EXPECT_FALSE(NavMesh::LoadOrBuild(file, NavInputs{}, "Level_008").has_value());
+        EXPECT_FALSE(NavMesh::LoadOrBuild(file, NavInputs{}, "Level_008").Ok());
         EXPECT_TRUE(log.Contains(LogLevel::Error, "Level_008"));
         EXPECT_TRUE(log.Contains(LogLevel::Error, "no walkable ground"));
     }
@@ -245,13 +245,13 @@ TEST(NavMeshTest, DamagedBlobsAreRefusedWithoutCrashing) {
     for (std::size_t cut :
          {std::size_t(0), std::size_t(8), std::size_t(24), std::size_t(40), good.size() - 1}) {
         std::vector<std::uint8_t> bad(good.begin(), good.begin() + cut);
-        std::string error;
-        EXPECT_FALSE(NavMesh::Deserialize(bad, &error).has_value()) << "cut at " << cut;
-        EXPECT_FALSE(error.empty());
+        const Result<NavMesh> read = NavMesh::Deserialize(bad);
+        EXPECT_FALSE(read) << "cut at " << cut;
+        EXPECT_FALSE(read.Error().empty());
     }
     std::vector<std::uint8_t> wrongCount = good;
     wrongCount[24 + 24] ^= 0x40;  // the tile header's polygon count
-    EXPECT_FALSE(NavMesh::Deserialize(wrongCount).has_value());
+    EXPECT_FALSE(NavMesh::Deserialize(wrongCount).Ok());
 }
 
 }  // namespace

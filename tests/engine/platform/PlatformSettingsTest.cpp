@@ -19,9 +19,9 @@ TEST(PlatformSettingsTest, ReadsTheBuildsSettingsWithDefaults) {
         "zebedee": { "redirectPort": 47999 },
         "connectivity": { "probeUrl": "http://127.0.0.1:1/probe" },
         "wallet": { "packageName": "com.example.wallet", "launcher": "/opt/wallet" } })");
-    const SettingsResult loaded = Settings::Load({file, "", {}});
-    ASSERT_TRUE(loaded) << loaded.error;
-    const PlatformSettings p = PlatformSettings::From(*loaded.settings);
+    const Result<Settings> loaded = Settings::Load({file, "", {}});
+    ASSERT_TRUE(loaded) << loaded.Error();
+    const PlatformSettings p = PlatformSettings::From(*loaded);
     EXPECT_EQ(p.dataFolder, dir.Path() / "vantrel-test");
     EXPECT_EQ(p.deepLinkScheme, "vtest");
     EXPECT_EQ(p.redirectPort, 47999);

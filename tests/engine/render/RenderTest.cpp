@@ -396,11 +396,11 @@ TEST_F(RenderTest, AFontSettingNamingNoFileLogsItOnceAndTextsStillShow) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("vantrel-font-" + std::to_string(getpid()) + ".json");
     std::ofstream(file) << R"({ "render": { "font": "/no/such/Font.ttf" } })";
-    SettingsResult loaded = Settings::Load({file.string(), {}, {}});
+    Result<Settings> loaded = Settings::Load({file.string(), {}, {}});
     std::filesystem::remove(file);
-    ASSERT_TRUE(loaded) << loaded.error;
+    ASSERT_TRUE(loaded) << loaded.Error();
     const Settings saved = Settings::Current();
-    Settings::SetCurrent(*loaded.settings);
+    Settings::SetCurrent(*loaded);
     LogCapture capture;
     // This test's system has drawn no text yet: it reads the setting on its first one.
     auto* label = world().CreateObject("Label")->AddComponent<TextMesh>();

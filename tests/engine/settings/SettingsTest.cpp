@@ -25,9 +25,9 @@ constexpr const char* kBase = R"({
 })";
 
 Settings LoadOrFail(const SettingsFiles& files) {
-    SettingsResult result = Settings::Load(files);
-    EXPECT_TRUE(result) << result.error;
-    return result ? *result.settings : Settings();
+    Result<Settings> result = Settings::Load(files);
+    EXPECT_TRUE(result) << result.Error();
+    return result ? *result : Settings();
 }
 
 TEST(SettingsTest, GettersFollowDottedPathsAndFallBackToTheirDefaults) {
@@ -138,23 +138,23 @@ TEST(SettingsTest, ABadFileStopsLoadingWithAMessageNamingTheFileAndTheProblem) {
                                                        : dir.File("settings.json");
         const std::string over =
             c.overrideText != nullptr ? dir.Write("local.json", c.overrideText) : "";
-        const SettingsResult result = Settings::Load({base, over, {}});
+        const Result<Settings> result = Settings::Load({base, over, {}});
         ASSERT_FALSE(result) << "a bad file must stop start-up";
         for (const auto& fragment : c.fragments) {
-            EXPECT_NE(result.error.find(fragment), std::string::npos)
-                << "'" << fragment << "' missing from: " << result.error;
+            EXPECT_NE(result.Error().find(fragment), std::string::npos)
+                << "'" << fragment << "' missing from: " << result.Error();
         }
-        EXPECT_EQ(result.error.find("leaked-secret"), std::string::npos)
-            << "the message must not quote the file's content: " << result.error;
+        EXPECT_EQ(result.Error().find("leaked-secret"), std::string::npos)
+            << "the message must not quote the file's content: " << result.Error();
     }
 }
 
 TEST(SettingsTest, AMissingOverrideFileIsAnError) {
     ScratchDir dir;
-    const SettingsResult result =
+    const Result<Settings> result =
         Settings::Load({dir.Write("settings.json", kBase), dir.File("absent.json"), {}});
     ASSERT_FALSE(result);
-    EXPECT_NE(result.error.find("absent.json"), std::string::npos) << result.error;
+    EXPECT_NE(result.Error().find("absent.json"), std::string::npos) << result.Error();
 }
 
 TEST(SettingsTest, LocateUsesTheEnvironmentAndOtherwiseTheSourceTree) {
@@ -169,9 +169,9 @@ TEST(SettingsTest, LocateUsesTheEnvironmentAndOtherwiseTheSourceTree) {
     }
     {
         ScopedEnv config("VANTREL_CONFIG", dir.File("gone.json").c_str());
-        const SettingsResult result = Settings::LoadDefault();
+        const Result<Settings> result = Settings::LoadDefault();
         ASSERT_FALSE(result) << "a base file named explicitly must exist";
-        EXPECT_NE(result.error.find("gone.json"), std::string::npos) << result.error;
+        EXPECT_NE(result.Error().find("gone.json"), std::string::npos) << result.Error();
     }
     ScopedEnv config("VANTREL_CONFIG", nullptr);
     ScopedEnv over("VANTREL_SETTINGS", nullptr);
@@ -184,9 +184,9 @@ TEST(SettingsTest, LocateUsesTheEnvironmentAndOtherwiseTheSourceTree) {
 TEST(SettingsTest, TheShippedSettingsLoadAndPointAtTheLocalBackend) {
     ScopedEnv config("VANTREL_CONFIG", nullptr);
     ScopedEnv over("VANTREL_SETTINGS", nullptr);
-    const SettingsResult result = Settings::LoadDefault();
-    ASSERT_TRUE(result) << result.error;
-    const Settings& settings = *result.settings;
+    const Result<Settings> result = Settings::LoadDefault();
+    ASSERT_TRUE(result) << result.Error();
+    const Settings& settings = *result;
     EXPECT_EQ(settings.GetString("backend.host"), "127.0.0.1");
     for (const char* path : {"playfab.baseUrl", "zebedee.baseUrl", "worldTime.baseUrl",
                              "connectivity.probeUrl", "database.root"}) {

@@ -14,9 +14,8 @@ TEST(SkinSoftDataTest, TheRecordIsWrittenInTheSavedLayout) {
     EXPECT_FALSE(record.SetCurrentSkin(7)) << "only an owned skin can be worn";
     EXPECT_EQ(record.ToJson(), R"({"cs":4,"lss":[0,4],"listAdsWatch":[]})");
 
-    std::string problem;
-    const auto back = SkinSoftData::FromJson(record.ToJson(), problem);
-    ASSERT_TRUE(back.has_value()) << problem;
+    const engine::Result<SkinSoftData> back = SkinSoftData::FromJson(record.ToJson());
+    ASSERT_TRUE(back) << back.Error();
     EXPECT_EQ(back->CS(), 4);
     EXPECT_EQ(back->listSkins(), (std::vector<int>{0, 4}));
 }

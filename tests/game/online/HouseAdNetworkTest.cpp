@@ -138,9 +138,9 @@ TEST_F(HouseAdNetworkTest, SettingsMakeLoadsAndDisplaysFailOrTheServerUnreachabl
                                                 "unreachable": true, "loadSeconds": 3.5}}})";
     engine::SettingsFiles files;
     files.base = file;
-    engine::SettingsResult parsed = engine::Settings::Load(files);
+    engine::Result<engine::Settings> parsed = engine::Settings::Load(files);
     ASSERT_TRUE(parsed);
-    const HouseAdsDef def = HouseAdsDef::FromSettings(*parsed.settings);
+    const HouseAdsDef def = HouseAdsDef::FromSettings(*parsed);
     EXPECT_TRUE(def.failLoads && def.failDisplays && def.unreachable);
     EXPECT_FLOAT_EQ(def.loadSeconds, 3.5f);
 

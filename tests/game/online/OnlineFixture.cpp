@@ -40,8 +40,8 @@ void OnlineFixture::UseBackend(const std::string& baseUrl) {
                                 << R"("}})";
     engine::SettingsFiles files;
     files.base = settingsFile;
-    engine::SettingsResult loaded = engine::Settings::Load(files);
-    engine::Settings::SetCurrent(*loaded.settings);
+    engine::Result<engine::Settings> loaded = engine::Settings::Load(files);
+    engine::Settings::SetCurrent(*loaded);
 }
 
 PlayfabGameController& OnlineFixture::CreateController(const std::string& customId, bool signIn) {

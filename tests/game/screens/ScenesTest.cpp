@@ -27,9 +27,9 @@ class ScenesTest : public ScreensFixture {
             "rewardedUnitId": "r", "bannerUnitId": "b", "appOpenUnitId": "o"}})";
         engine::SettingsFiles files;
         files.base = file;
-        engine::SettingsResult loaded = engine::Settings::Load(files);
-        EXPECT_TRUE(loaded) << loaded.error;
-        engine::Settings::SetCurrent(*loaded.settings);
+        engine::Result<engine::Settings> loaded = engine::Settings::Load(files);
+        EXPECT_TRUE(loaded) << loaded.Error();
+        engine::Settings::SetCurrent(*loaded);
     }
     ~ScenesTest() override { engine::Settings::SetCurrent(engine::Settings()); }
 
