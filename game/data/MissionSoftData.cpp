@@ -151,18 +151,15 @@ std::string MissionSoftData::ToJson() const {
     return json.dump();
 }
 
-std::optional<MissionSoftData> MissionSoftData::FromJson(std::string_view text,
-                                                         const MissionData& pools,
-                                                         std::string& problem) {
+engine::Result<MissionSoftData> MissionSoftData::FromJson(std::string_view text,
+                                                          const MissionData& pools) {
     const Json json = Json::parse(text.begin(), text.end(), nullptr, false);
     if (json.is_discarded() || !json.is_object()) {
-        problem = "not a JSON object";
-        return std::nullopt;
+        return engine::Failure{"not a JSON object"};
     }
     const auto list = json.find("missionActions");
     if (list == json.end() || !list->is_array()) {
-        problem = "\"missionActions\" is missing or not a list";
-        return std::nullopt;
+        return engine::Failure{"\"missionActions\" is missing or not a list"};
     }
     MissionSoftData record;
     record.missionActions.reserve(kSlotCount);

@@ -11,6 +11,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Result.h"
 #include "game/data/MissionAction.h"
 #include "game/data/MissionData.h"
 
@@ -47,9 +48,10 @@ class MissionSoftData {
     // "MD": the slots' missions by resource path.
     std::string ToJson() const;
     // Reads "MD"; a slot whose mission does not resolve takes the general pool's entry 0 (the
-    // second pool's entry 0 for slot 1). Nothing when the text is not such a record.
-    static std::optional<MissionSoftData> FromJson(std::string_view text, const MissionData& pools,
-                                                   std::string& problem);
+    // second pool's entry 0 for slot 1). A failure saying why when the text is not such a
+    // record.
+    static engine::Result<MissionSoftData> FromJson(std::string_view text,
+                                                    const MissionData& pools);
 
     // Writes "CM" with each slot's payload, in slot order.
     void SaveCurrentMission() const;

@@ -192,16 +192,15 @@ void SaveData::LoadMissionData() {
         missionSoftData.emplace(*pools, game::MissionSoftData::Draws());
         return;
     }
-    std::string problem;
-    auto parsed = game::MissionSoftData::FromJson(text, *pools, problem);
+    engine::Result<game::MissionSoftData> parsed = game::MissionSoftData::FromJson(text, *pools);
     if (!parsed) {
         engine::log::Warning("[SaveData] the saved missions \"" + missionRecordKey +
-                             "\" are not valid (" + problem +
+                             "\" are not valid (" + parsed.Error() +
                              "); drawing new missions until they are saved again");
         missionSoftData.emplace(*pools, game::MissionSoftData::Draws());
         return;
     }
-    missionSoftData = std::move(*parsed);
+    missionSoftData = *std::move(parsed);
     missionSoftData->LoadCurrentMission(*pools);
 }
 

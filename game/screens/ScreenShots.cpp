@@ -94,7 +94,7 @@ bool CaptureWheel(PlayfabGameController& online, Shooter& shooter) {
                                    : nullptr;
     auto* button = spin != nullptr ? spin->GetComponent<engine::Button>() : nullptr;
     if (button == nullptr) {
-        engine::log::Error("the fortune wheel did not load");
+        engine::log::Error("[Screenshot] the fortune wheel did not load");
         return false;
     }
     button->onClick.Invoke();
