@@ -3,7 +3,7 @@
 // boots exactly as a player's start does (boot scene, game scene, home screen) with the boot's
 // authored pauses passed in single frames, and prints one line once the home screen's first
 // frame is presented. The time is taken here, from just before the spawn to that line, so it
-// includes loading the program and its libraries. Goal: under 250 ms.
+// includes loading the program and its libraries. Goal: a median under 60 ms.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
