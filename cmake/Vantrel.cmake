@@ -5,6 +5,26 @@ function(vantrel_add_folders dir)
     endforeach()
 endfunction()
 
+# add_subdirectory() for each named child folder of DIR that has a CMakeLists.txt, the test
+# folders of the modules: vantrel_add_test_folders(game ${VANTREL_GAME_FOLDERS}). A test folder
+# of a module missing from the list stops the configuration, so that no tests go unbuilt.
+function(vantrel_add_test_folders dir)
+    foreach(child IN LISTS ARGN)
+        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+            add_subdirectory(${dir}/${child})
+        endif()
+    endforeach()
+    file(GLOB present RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}/${dir}
+         ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*/CMakeLists.txt)
+    foreach(file IN LISTS present)
+        get_filename_component(child ${file} DIRECTORY)
+        if(NOT child IN_LIST ARGN)
+            message(FATAL_ERROR "tests/${dir}/${child} has tests, but ${child} is not in the "
+                                "root CMakeLists.txt's list of ${dir} folders")
+        endif()
+    endforeach()
+endfunction()
+
 # vantrel_module(NAME SOURCES ... [DEPS ...] [PRIVATE_DEPS ...]): one static library per module
 # folder. A module that has component types registers them in one function of its own
 # (RegisterLevelTypes in game/level/LevelTypes.cpp), which game/modules calls for the programs.
