@@ -271,10 +271,10 @@ class KillRestartTest : public GameFixture {
     static void UseShippedRewardedAdverts(KillRestartTest& test) {
         const std::string overrides = test.prefsFile.string() + ".settings.json";
         std::ofstream(overrides) << R"({"ads": {"appOpenUnitId": "", "interstitialUnitId": ""}})";
-        engine::SettingsResult settings = engine::Settings::Load(
+        engine::Result<engine::Settings> settings = engine::Settings::Load(
             {std::string(VANTREL_SOURCE_DIR) + "/config/settings.json", overrides, {}});
-        ASSERT_TRUE(settings) << settings.error;
-        engine::Settings::SetCurrent(*settings.settings);
+        ASSERT_TRUE(settings) << settings.Error();
+        engine::Settings::SetCurrent(*settings);
     }
 
     // Sits out a rewarded house advert when one covers the game, and closes it.
