@@ -31,7 +31,7 @@ class OpenUrlTest : public testing::OnlineFixture {
         files.base =
             (std::filesystem::path(VANTREL_SOURCE_DIR) / "config" / "settings.json").string();
         files.overrideFile = settingsFile;
-        engine::Settings::SetCurrent(*engine::Settings::Load(files).settings);
+        engine::Settings::SetCurrent(*engine::Settings::Load(files));
     }
     void TearDown() override { engine::Platform::SetUrlOpener({}); }
     static std::string Id(const std::string& name) {

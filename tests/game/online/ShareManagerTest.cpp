@@ -19,7 +19,7 @@ class ShareManagerTest : public engine::testing::WorldFixture {
         engine::SettingsFiles files;
         files.base =
             (std::filesystem::path(VANTREL_SOURCE_DIR) / "config" / "settings.json").string();
-        engine::Settings::SetCurrent(*engine::Settings::Load(files).settings);
+        engine::Settings::SetCurrent(*engine::Settings::Load(files));
         engine::Platform::SetNoticeHandler([this](const std::string& m) { notices.push_back(m); });
         engine::GameObject* go = world().CreateObject("Online");
         go->AddComponent<ReferralCodeDemo>()->referralCode = "9F3C2E81D0A4B7C6";
