@@ -193,7 +193,7 @@ std::optional<engine::SessionRecorder> StartRecording(engine::World& world, cons
     if (options.record.empty()) {
         return std::nullopt;
     }
-    engine::log::Info("recording this session to " + options.record +
+    engine::log::Info("[App] recording this session to " + options.record +
                       " (without the network, so that it replays the same way)");
     return std::optional<engine::SessionRecorder>(
         std::in_place, world, seed, std::map<std::string, std::int64_t>{{"level", options.level}});
@@ -208,7 +208,7 @@ int FinishRecording(std::optional<engine::SessionRecorder>& recorder, const Opti
         std::fprintf(stderr, "vantrel: cannot save the recording: %s\n", error.c_str());
         return 1;
     }
-    engine::log::Info("session of " + std::to_string(recorder->frames()) + " frames recorded to " +
+    engine::log::Info("[App] session of " + std::to_string(recorder->frames()) + " frames recorded to " +
                       options.record);
     return 0;
 }
