@@ -27,6 +27,7 @@
 #include "game/screens/HomePanel.h"
 #include "game/screens/Scenes.h"
 #include "game/screens/ScreenShots.h"
+#include "game/shop/ShopShots.h"
 
 namespace {
 
@@ -410,7 +411,8 @@ int main(int argc, char** argv) {
     if (options.screens && !options.screenshot.empty()) {
         return game::CaptureScreens(
             options.screenshot, options.width, options.height,
-            options.window ? engine::RenderBackend::Window : engine::RenderBackend::Offscreen);
+            options.window ? engine::RenderBackend::Window : engine::RenderBackend::Offscreen,
+            {game::CaptureShopScreens});
     }
     if (!options.screenshot.empty()) {
         return RunScreenshot(options);

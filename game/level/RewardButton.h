@@ -2,12 +2,16 @@
 // The in-level bonus button: it shows "+50" on its child "RewardButton/RewardCountText"; a tap
 // arms the bonus (`canAddReward`) and AddReward pays the 50 gems into the older gem counter.
 
+#include <array>
+
 #include "engine/core/Core.h"
 
 namespace game {
 
 struct StaticVariables {
     static constexpr int plusRewardCount = 50;  // gems of the in-level bonus
+    // Tokens that unlock the older selector's skins 1 to 4.
+    static constexpr std::array<int, 4> requiredTokensToUnlock{0, 25, 60, 120};
 };
 
 class RewardButton : public engine::Component {

@@ -26,6 +26,10 @@ void ScoreManager::Awake() {
     instance = this;
 }
 
+void ScoreManager::Start() {
+    Show();
+}
+
 void ScoreManager::Show() {
     if (tokenText) {
         tokenText->SetText(std::to_string(Token()));

@@ -39,6 +39,8 @@ class ScoreManager : public engine::Component {
     void DecrementToken(int decreaseValue, bool playerFailed);
 
     void Awake() override;
+    // Shows the stored count from the first frame on.
+    void Start() override;
 
   private:
     static bool GameIsOver();

@@ -12,6 +12,7 @@
 #include "game/missions/MissionsTypes.h"
 #include "game/online/OnlineTypes.h"
 #include "game/screens/ScreensTypes.h"
+#include "game/shop/ShopTypes.h"
 #include "game/wheel/WheelTypes.h"
 
 namespace game {
@@ -32,6 +33,7 @@ void RegisterModules() {
     RegisterLevelTypes();
     RegisterOnlineTypes();
     RegisterScreensTypes();
+    RegisterShopTypes();
     RegisterWheelTypes();
 }
 

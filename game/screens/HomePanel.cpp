@@ -202,9 +202,9 @@ void HomePanel::OnPlayGame() {
 
 void HomePanel::OnShop() {
     ClickSound();
-    // The shop is not part of this build yet; the home screen stays.
+    Hide({});
     if (auto* manager = UIManagerSystem::Instance()) {
-        manager->ShowToast("The shop opens in a coming update");
+        manager->ShowByName("ShopPanel", UIManagerSystem::ShowType::KeepCurrent);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "game/screens/Scenes.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Core.h"
 #include "engine/core/Resources.h"
@@ -29,7 +31,19 @@ engine::GameObject* InstantiateResource(const char* path, engine::Transform* par
     return prefab != nullptr ? engine::Instantiate(*prefab, parent) : nullptr;
 }
 
+std::vector<GameSceneStep>& GameSceneSteps() {
+    static std::vector<GameSceneStep> steps;
+    return steps;
+}
+
 }  // namespace
+
+void AddGameSceneStep(GameSceneStep step) {
+    std::vector<GameSceneStep>& steps = GameSceneSteps();
+    if (step != nullptr && std::find(steps.begin(), steps.end(), step) == steps.end()) {
+        steps.push_back(step);
+    }
+}
 
 void AddGameScenes(engine::World& world, bool online) {
     world.AddScene(kBootSceneName, BuildBootScene);
@@ -136,6 +150,9 @@ void BuildGameScene(engine::World& world) {
     ui->AddComponent<UIManagerSystem>();
     // The toast views sit above every screen.
     InstantiateResource("Prefabs/UI/Toast", &ui->transform());
+    for (GameSceneStep step : GameSceneSteps()) {
+        step(world);
+    }
 }
 
 }  // namespace game

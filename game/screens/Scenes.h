@@ -24,4 +24,10 @@ void AddAdvertManager(engine::World& world);
 // The backend client with the online panels, once per world (it survives scene loads).
 void AddOnline(engine::World& world);
 
+// A start-up step of a module built on the screens (the shop's advert rewards): every build of
+// the game scene runs the added steps, in the order added, after its own set-up. Adding the same
+// step again keeps one.
+using GameSceneStep = void (*)(engine::World& world);
+void AddGameSceneStep(GameSceneStep step);
+
 }  // namespace game

@@ -236,7 +236,7 @@ bool CaptureOnline(engine::World& world, Shooter& shooter) {
 }  // namespace
 
 int CaptureScreens(const std::string& folderName, int width, int height,
-                   engine::RenderBackend backend) {
+                   engine::RenderBackend backend, const std::vector<MoreScreenShots>& more) {
     std::error_code error;
     std::filesystem::create_directories(folderName, error);
     if (error) {
@@ -290,7 +290,7 @@ int CaptureScreens(const std::string& folderName, int width, int height,
         shooter.Run(0.3);
         ok = shooter.Save("home_settings.png") && ok;
         home->OnClickSetting();
-        home->OnShop();
+        manager->ShowToast("Three keys! The prize box opens in a coming update");
         shooter.Run(0.5);
         ok = shooter.Save("home_toast.png") && ok;
         shooter.Run(2.5);  // the toast is gone
@@ -299,6 +299,11 @@ int CaptureScreens(const std::string& folderName, int width, int height,
         ok = shooter.Save("notice.png") && ok;
         shooter.Run(1.5);  // and the notice
         home->Hide({});
+    }
+    const ScreenShotSteps steps{[&shooter](double seconds) { shooter.Run(seconds); },
+                                [&shooter](const std::string& file) { return shooter.Save(file); }};
+    for (const MoreScreenShots& shots : more) {
+        ok = shots(steps) && ok;
     }
     // A fog level: the power cut, then the button that brings the light back.
     controller->SpawnLevel(kFogLevel - 1);

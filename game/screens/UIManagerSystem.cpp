@@ -109,6 +109,18 @@ void UIManagerSystem::ShowNotify() {
     }
 }
 
+Panel* UIManagerSystem::ShowByName(const std::string& name, ShowType showType) {
+    Panel* panel = FindOrLoad(name, [name](engine::GameObject& object) -> Panel* {
+        for (Panel* candidate : object.GetComponents<Panel>()) {
+            if (detail::ShortTypeName(typeid(*candidate)) == name) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    });
+    return ShowPanel(panel, showType);
+}
+
 void UIManagerSystem::ShowToast(const std::string& message) {
     if (Toast* toast = Toast::Instance()) {
         toast->transform().SetAsLastSibling();

@@ -28,6 +28,9 @@ class UIManagerSystem : public UIPanels<UIManagerSystem> {
     void ShowResult(bool isWin);
     // The advert notice, drawn above its siblings.
     void ShowNotify();
+    // Shows the screen of class `name` from its layout "Prefabs/UI/Panels/<name>/<name>", for a
+    // screen of a module this one builds before (the shop); null when there is none.
+    Panel* ShowByName(const std::string& name, ShowType showType);
     // A short message in the toast view (screens and buttons of features still to come).
     void ShowToast(const std::string& message);
 

@@ -1,7 +1,8 @@
-#include "game/level/LevelTypes.h"
+#include "game/modules/Modules.h"
 #include "tests/support/TestMain.h"
 
 int main(int argc, char** argv) {
-    game::RegisterLevelTypes();
+    // The level maps carry the character, whose skin component comes from the shop.
+    game::RegisterModules();
     return engine::testing::RunTests(argc, argv);
 }

@@ -1,0 +1,53 @@
+#include "game/shop/ItemRegular.h"
+
+#include "game/data/SaveData.h"
+#include "game/shop/ItemCommon.h"
+
+namespace game {
+
+using namespace shop_rows;
+
+void ItemRegular::InitItem(const std::string& iconSprite, EffectType effectType, int idSkin,
+                           engine::AnimatorController* animatorController, int valueEffect) {
+    id = idSkin;
+    ShowPreview(anim, animatorController);
+    SetSprite(icon, iconSprite);
+    ShowEffect(des, value, effectType, valueEffect);
+    if (!SaveData::SkinOwned(idSkin)) {
+        SetLock();
+        return;
+    }
+    Rebind(button, [ref = engine::Ref<ItemRegular>(this), idSkin] {
+        if (ref) {
+            ref->EquipSkin(idSkin);
+        }
+    });
+    SetUnlock();
+    if (SaveData::GetCurrentSkin() == idSkin) {
+        SetCurrent();
+    }
+}
+
+void ItemRegular::SetLock() {
+    SetShown(iconLock, true);
+    SetShown(current, false);
+    SetSprite(BG, colorLock);
+}
+
+void ItemRegular::SetUnlock() {
+    SetShown(iconLock, false);
+    SetShown(current, false);
+    SetSprite(BG, colorUnlock);
+}
+
+void ItemRegular::SetCurrent() {
+    SetShown(iconLock, false);
+    SetShown(current, true);
+    SetSprite(BG, colorCurrent);
+}
+
+void ItemRegular::EquipSkin(int skinId) {
+    shop_rows::EquipSkin(*this, skinId);
+}
+
+}  // namespace game
