@@ -18,6 +18,7 @@
 #include "game/online/MyLeaderboardManager.h"
 #include "game/online/PlayfabGameController.h"
 #include "game/online/ReferralCodeDemo.h"
+#include "game/screens/GifBoxPanel.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/ResultPanel.h"
 #include "game/screens/Scenes.h"
@@ -233,6 +234,41 @@ bool CaptureOnline(engine::World& world, Shooter& shooter) {
     return ok;
 }
 
+// A skin gift level: the closed box above the result, then the won skin on its card. The saved
+// skins and gems are put back afterwards.
+bool CaptureGifts(GameController& controller, UIManagerSystem& manager, Shooter& shooter) {
+    const int gems = SaveData::Gem();
+    const std::string skins = engine::Prefs::GetString(SaveData::skinRecordKey);
+    bool ok = true;
+    controller.currentLevel = 4;  // level 5 gives a skin
+    controller.SetTempGemInLevel(60);
+    controller.SetIsStart(false);
+    EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, false));
+    shooter.Run(0.3);
+    shooter.CloseAdvert();
+    shooter.Run(1.2);
+    GifBoxPanel* gift = manager.GetPanel<GifBoxPanel>();
+    if (gift == nullptr || !gift->gameObject().activeInHierarchy()) {
+        engine::log::Error("no gift box above the result of level 5");
+        ok = false;
+    } else {
+        ok = shooter.Save("gift_box.png") && ok;
+        gift->OnGetGif();
+        shooter.Run(3.3);
+        ok = shooter.Save("gift_skin.png") && ok;
+    }
+    manager.HideAll();
+    if (skins.empty()) {
+        engine::Prefs::DeleteKey(SaveData::skinRecordKey);
+    } else {
+        engine::Prefs::SetString(SaveData::skinRecordKey, skins);
+    }
+    SaveData::LoadPlayerData();
+    SaveData::ApplySkinEffect(SaveData::GetCurrentSkin());
+    SaveData::SetGem(gems);
+    return ok;
+}
+
 }  // namespace
 
 int CaptureScreens(const std::string& folderName, int width, int height,
@@ -318,7 +354,7 @@ int CaptureScreens(const std::string& folderName, int width, int height,
     ok = shooter.Save("ingame.png") && ok;
 
     // A won level with its gems; a lost later level offering the continue.
-    controller->currentLevel = 4;
+    controller->currentLevel = 5;
     controller->SetTempGemInLevel(120);
     controller->SetIsStart(false);
     EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, false));
@@ -351,6 +387,7 @@ int CaptureScreens(const std::string& folderName, int width, int height,
     shooter.Run(0.3);
     ok = shooter.Save("rate_us.png") && ok;
     manager->HideAll();
+    ok = CaptureGifts(*controller, *manager, shooter) && ok;
     ok = CaptureOnline(world, shooter) && ok;
     return ok ? 0 : 1;
 }

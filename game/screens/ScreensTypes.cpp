@@ -7,6 +7,7 @@
 #include "game/missions/MissionsTypes.h"
 #include "game/online/OnlineTypes.h"
 #include "game/screens/Boot.h"
+#include "game/screens/GifBoxPanel.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
 #include "game/screens/ItemMissionUI.h"
@@ -44,6 +45,27 @@ void RegisterScreensTypes() {
         engine::RegisterComponent<MenuManager>("MenuManager",
                                                [](engine::TypeBuilder<MenuManager>&) {});
         engine::RegisterComponent<HomeBtn>("HomeBtn", [](engine::TypeBuilder<HomeBtn>&) {});
+        // GifBoxPanel
+        engine::RegisterComponent<GifBoxPanel>(
+            "GifBoxPanel", [](engine::TypeBuilder<GifBoxPanel>& t) {
+                PanelFields(t);
+                t.Field("buttonOpen", &GifBoxPanel::buttonOpen);
+                t.Field("buttonNoThank", &GifBoxPanel::buttonNoThank);
+                t.Field("valueGift", &GifBoxPanel::valueGift);
+                t.Field("iconSkin", &GifBoxPanel::iconSkin);
+                t.Field("bgSkin", &GifBoxPanel::bgSkin);
+                t.Field("spriteEquip", &GifBoxPanel::spriteEquip);
+                t.Field("iconLock", &GifBoxPanel::iconLock);
+                t.Field("objSkin", &GifBoxPanel::objSkin);
+                t.Field("objGemBonus", &GifBoxPanel::objGemBonus);
+                t.Field("textEffect", &GifBoxPanel::textEffect);
+                t.Field("textEffectValue", &GifBoxPanel::textEffectValue);
+                t.Field("Box", &GifBoxPanel::Box);
+                t.Field("capBox", &GifBoxPanel::capBox);
+                t.Field("anim", &GifBoxPanel::anim);
+                t.Field("gemTarget", &GifBoxPanel::gemTarget);
+                t.Field("effectCoin", &GifBoxPanel::effectCoin);
+            });
         // HomePanel
         engine::RegisterComponent<HomePanel>("HomePanel", [](engine::TypeBuilder<HomePanel>& t) {
             PanelFields(t);

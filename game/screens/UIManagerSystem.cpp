@@ -8,6 +8,7 @@
 #include "game/core/EventDispatcher.h"
 #include "game/level/GameController.h"
 #include "game/online/HomeScreen.h"
+#include "game/screens/GifBoxPanel.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
 #include "game/screens/NotifyPopup.h"
@@ -88,8 +89,9 @@ void UIManagerSystem::FisnishLevel(EventKey::EndGame result) {
 }
 
 void UIManagerSystem::ShowGiftPanel(bool isGiftSkin) {
-    ShowToast(isGiftSkin ? "A gift skin waits here: the gift box opens in a coming update"
-                         : "A gift of gems waits here: the gift box opens in a coming update");
+    if (auto* gift = Show<GifBoxPanel>({}, ShowType::KeepCurrent)) {
+        gift->InitGift(isGiftSkin);
+    }
 }
 
 void UIManagerSystem::ShowRatePopup() {

@@ -20,8 +20,8 @@ class UIManagerSystem : public UIPanels<UIManagerSystem> {
     static bool IsLock() { return isLock; }
     static void SetIsLock(bool value) { isLock = value; }
 
-    // The gift box above the result screen. The gift box is not part of this build yet: the
-    // player is told so in a toast.
+    // The gift box above the result screen, for a skin (drawn now, given when opened) or for
+    // gems.
     void ShowGiftPanel(bool isGiftSkin);
     // Hides every screen, then shows the rate-us pop-up.
     void ShowRatePopup();

@@ -52,6 +52,7 @@ void AddItemArt(Catalogue& catalogue);
 void AddTileArt(Catalogue& catalogue);
 void AddIconArt(Catalogue& catalogue);
 void AddUiArt(Catalogue& catalogue);
+void AddRewardArt(Catalogue& catalogue);
 
 Catalogue BuildCatalogue();
 

@@ -22,6 +22,7 @@ Catalogue BuildCatalogue() {
     AddTileArt(catalogue);
     AddIconArt(catalogue);
     AddUiArt(catalogue);
+    AddRewardArt(catalogue);
     return catalogue;
 }
 

@@ -148,7 +148,7 @@ TEST_F(ResultPanelTest, RateUsIsDueOnLevelTenOnceAndThenAfterTwentyCountedWins) 
 }
 
 TEST_F(ResultPanelTest, DoublingThenCollectingSavesTwiceTheGems) {
-    ResultPanel& result = End(4, true, 25);
+    ResultPanel& result = End(5, true, 25);
     ASSERT_TRUE(TapOn(result.buttonCollectX2));
     EXPECT_EQ(rewardedAds(), 1);
     EXPECT_EQ(engine::Prefs::GetInt("RewardedCallBack"), ResultPanel::kRewardCode);
@@ -162,7 +162,7 @@ TEST_F(ResultPanelTest, DoublingThenCollectingSavesTwiceTheGems) {
     EXPECT_EQ(SaveData::Gem(), 50);
     // The next win offers the doubling again.
     StepSeconds(1.1);
-    ResultPanel& next = End(5, true, 10);
+    ResultPanel& next = End(6, true, 10);
     EXPECT_TRUE(Shown(next.buttonCollectX2));
 }
 
@@ -183,7 +183,7 @@ TEST_F(DoubleGemsAdvertTest, TheRewardedAdvertDoublesTheLevelsGemsOnceAndCollect
     auto* house = world().FindObjectOfType<HouseAdNetwork>();
     ASSERT_NE(house, nullptr);
     ASSERT_TRUE(house->IsReady(engine::AdFormat::Rewarded, "rewarded"));
-    controller().currentLevel = 4;
+    controller().currentLevel = 5;
     controller().SetTempGemInLevel(25);
     EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, false));
     Step();

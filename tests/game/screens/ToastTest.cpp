@@ -123,14 +123,17 @@ TEST_F(ToastTest, TheManagersToastIsDrawnAboveScreensOpenedBeforeIt) {
     EXPECT_TRUE(Shown(&manager().GetPanel<ResultPanel>()->gameObject()));
 }
 
-TEST_F(ToastTest, TheResultScreensGiftToastLeavesItsButtonsClear) {
-    // Level 5 is a gift level: the gift toast shows with the result. It must not cover the
-    // double-gems or the collect button, even at the height of the double button's pulse.
-    controller().currentLevel = 4;
+TEST_F(ToastTest, AToastOverTheResultScreenLeavesItsButtonsClear) {
+    // A toast shown with the result (a gift level's box used to be announced this way) must not
+    // cover the double-gems or the collect button, even at the height of the double button's
+    // pulse.
+    controller().currentLevel = 5;
     controller().SetTempGemInLevel(50);
     EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, false));
-    StepSeconds(2.1);  // the collect button has appeared
-    ASSERT_TRUE(ToastShown()) << "level 5 shows the gift toast";
+    StepSeconds(0.5);
+    manager().ShowToast("A message for the player");
+    StepSeconds(1.6);  // the collect button has appeared
+    ASSERT_TRUE(ToastShown());
     auto* result = manager().GetPanel<ResultPanel>();
     ui().Layout();
     const Box toastBox = BoxOf(views->toastUI->gameObject());
