@@ -15,6 +15,7 @@
 #include "game/online/HomeScreen.h"
 #include "game/online/RewardLedger.h"
 #include "game/screens/HomePanel.h"
+#include "game/screens/PrizeBoxPanel.h"
 #include "game/screens/UIManagerSystem.h"
 
 namespace game {
@@ -232,10 +233,8 @@ void ResultPanel::OnCollect() {
                 p.CheckShowRate();
             } else {
                 SaveData::SetKey(kPrizeKeys);
-                // The prize box is not part of this build yet: home, with a word.
                 if (manager != nullptr) {
-                    manager->Show<HomePanel>({}, UIManagerSystem::ShowType::KeepCurrent);
-                    manager->ShowToast("Three keys! The prize box opens in a coming update");
+                    manager->Show<PrizeBoxPanel>({}, UIManagerSystem::ShowType::KeepCurrent);
                 }
             }
         }));

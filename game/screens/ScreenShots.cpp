@@ -20,6 +20,7 @@
 #include "game/online/ReferralCodeDemo.h"
 #include "game/screens/GifBoxPanel.h"
 #include "game/screens/HomePanel.h"
+#include "game/screens/PrizeBoxPanel.h"
 #include "game/screens/ResultPanel.h"
 #include "game/screens/Scenes.h"
 #include "game/screens/UIManagerSystem.h"
@@ -234,8 +235,9 @@ bool CaptureOnline(engine::World& world, Shooter& shooter) {
     return ok;
 }
 
-// A skin gift level: the closed box above the result, then the won skin on its card. The saved
-// skins and gems are put back afterwards.
+// A skin gift level: the closed box above the result, then the won skin on its card; the prize
+// box with two chests open, then out of keys. The saved skins, gems and keys are put back
+// afterwards.
 bool CaptureGifts(GameController& controller, UIManagerSystem& manager, Shooter& shooter) {
     const int gems = SaveData::Gem();
     const std::string skins = engine::Prefs::GetString(SaveData::skinRecordKey);
@@ -258,6 +260,28 @@ bool CaptureGifts(GameController& controller, UIManagerSystem& manager, Shooter&
         ok = shooter.Save("gift_skin.png") && ok;
     }
     manager.HideAll();
+    // The prize box after a collect with three keys: two chests open, then the get-keys state.
+    const int keys = SaveData::Key();
+    SaveData::SetKey(PrizeBoxPanel::kKeys);
+    if (auto* prize = manager.Show<PrizeBoxPanel>({}, UIManagerSystem::ShowType::KeepCurrent)) {
+        shooter.Run(0.3);
+        for (int i : {1, 5}) {
+            if (i < static_cast<int>(prize->slots.size()) && prize->slots[i]) {
+                prize->slots[i]->OpenBox();
+            }
+        }
+        shooter.Run(0.6);
+        ok = shooter.Save("prize_box.png") && ok;
+        if (prize->slots.size() > 6 && prize->slots[6]) {
+            prize->slots[6]->OpenBox();
+        }
+        shooter.Run(2.0);
+        ok = shooter.Save("prize_box_keys.png") && ok;
+    } else {
+        ok = false;
+    }
+    manager.HideAll();
+    SaveData::SetKey(keys);
     if (skins.empty()) {
         engine::Prefs::DeleteKey(SaveData::skinRecordKey);
     } else {
@@ -326,7 +350,7 @@ int CaptureScreens(const std::string& folderName, int width, int height,
         shooter.Run(0.3);
         ok = shooter.Save("home_settings.png") && ok;
         home->OnClickSetting();
-        manager->ShowToast("Three keys! The prize box opens in a coming update");
+        manager->ShowToast("New skins are waiting in the shop");
         shooter.Run(0.5);
         ok = shooter.Save("home_toast.png") && ok;
         shooter.Run(2.5);  // the toast is gone

@@ -23,7 +23,8 @@ using MoreScreenShots = std::function<bool(const ScreenShotSteps&)>;
 
 // Saves loading.png, home.png, home_settings.png, home_toast.png, notice.png, ingame_fog.png,
 // ingame_fog_button.png, ingame.png, result_won.png, result_lost.png, rate_us.png,
-// gift_box.png and gift_skin.png (a skin gift closed, then opened) into
+// gift_box.png and gift_skin.png (a skin gift closed, then opened), prize_box.png and
+// prize_box_keys.png (chests open, then the extra keys offered) into
 // `folder` (created when missing), drawn offscreen or, with RenderBackend::Window, in a real
 // window, then runs each of `more` after the home screen's pictures. Returns 0, or 1 after
 // logging what failed.

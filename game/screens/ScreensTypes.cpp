@@ -13,9 +13,12 @@
 #include "game/screens/ItemMissionUI.h"
 #include "game/screens/NotifyPopup.h"
 #include "game/screens/PanelFields.h"
+#include "game/screens/PrizeBoxData.h"
+#include "game/screens/PrizeBoxPanel.h"
 #include "game/screens/RateUsPopup.h"
 #include "game/screens/ResultPanel.h"
 #include "game/screens/RippleButton.h"
+#include "game/screens/SlotPrizeBox.h"
 #include "game/screens/SmallWidgets.h"
 #include "game/screens/Toast.h"
 #include "game/screens/UIManagerSystem.h"
@@ -65,6 +68,42 @@ void RegisterScreensTypes() {
                 t.Field("anim", &GifBoxPanel::anim);
                 t.Field("gemTarget", &GifBoxPanel::gemTarget);
                 t.Field("effectCoin", &GifBoxPanel::effectCoin);
+            });
+        // PrizeBoxPanel, SlotPrizeBox and the prize box's chances
+        engine::RegisterEnumNames(typeid(ClassifyPrizeBox), {"Gem", "Box"});
+        engine::RegisterStruct<PrizeBoxData>("PrizeBoxData",
+                                             [](engine::TypeBuilder<PrizeBoxData>& t) {
+                                                 t.Field("TypePrize", &PrizeBoxData::TypePrize);
+                                                 t.Field("Value", &PrizeBoxData::Value);
+                                             });
+        engine::RegisterStruct<TimeOpenPrizeBox>(
+            "TimeOpenPrizeBox", [](engine::TypeBuilder<TimeOpenPrizeBox>& t) {
+                t.Field("PercentLastBox", &TimeOpenPrizeBox::PercentLastBox);
+                t.Field("PercentFirstTimeOpen", &TimeOpenPrizeBox::PercentFirstTimeOpen);
+            });
+        engine::RegisterComponent<PrizeBoxTimes>(
+            "PrizeBoxTimes",
+            [](engine::TypeBuilder<PrizeBoxTimes>& t) { t.Field("times", &PrizeBoxTimes::times); });
+        engine::RegisterComponent<PrizeBoxPanel>("PrizeBoxPanel",
+                                                 [](engine::TypeBuilder<PrizeBoxPanel>& t) {
+                                                     PanelFields(t);
+                                                     t.Field("iconSkin", &PrizeBoxPanel::iconSkin);
+                                                     t.Field("slots", &PrizeBoxPanel::slots);
+                                                     t.Field("keyObj", &PrizeBoxPanel::keyObj);
+                                                     t.Field("groupKey", &PrizeBoxPanel::groupKey);
+                                                     t.Field("getKey", &PrizeBoxPanel::getKey);
+                                                     t.Field("noThanks", &PrizeBoxPanel::noThanks);
+                                                 });
+        engine::RegisterComponent<SlotPrizeBox>(
+            "SlotPrizeBox", [](engine::TypeBuilder<SlotPrizeBox>& t) {
+                t.Field("btn", &SlotPrizeBox::btn);
+                t.Field("background", &SlotPrizeBox::background);
+                t.Field("open", &SlotPrizeBox::open);
+                t.Field("reward", &SlotPrizeBox::reward);
+                t.Field("gem", &SlotPrizeBox::gem);
+                t.Field("numberGem", &SlotPrizeBox::numberGem);
+                t.Field("rewardBox", &SlotPrizeBox::rewardBox);
+                t.Field("boxClose", &SlotPrizeBox::boxClose);
             });
         // HomePanel
         engine::RegisterComponent<HomePanel>("HomePanel", [](engine::TypeBuilder<HomePanel>& t) {

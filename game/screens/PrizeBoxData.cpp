@@ -1,0 +1,7 @@
+#include "game/screens/PrizeBoxData.h"
+
+namespace game {
+
+PrizeBoxTimes::~PrizeBoxTimes() = default;
+
+}  // namespace game
