@@ -115,6 +115,13 @@ void ResultPanel::OnDisable() {
 }
 
 void ResultPanel::InitResult(bool isWin) {
+    ShowOutcome(isWin);
+    if (isWin) {
+        CheckGift();
+    }
+}
+
+void ResultPanel::ShowOutcome(bool isWin) {
     if (buttonCollectX2) {
         buttonCollectX2->transform().SetLocalScale({1, 1, 1});
     }
@@ -146,7 +153,6 @@ void ResultPanel::InitResult(bool isWin) {
                                 .SetEase(Ease::Linear)
                                 .SetLoops(-1, LoopType::Yoyo);
         }
-        CheckGift();
         if (buttonCollect) {
             buttonCollect->onClick.RemoveAllListeners();
             Bind(buttonCollect, this,
@@ -315,7 +321,8 @@ void ResultPanel::Reward2x() {
     if (auto* controller = GameController::Instance()) {
         controller->SetTempGemInLevel(controller->TempGemInLevel() * 2);
     }
-    InitResult(true);
+    // The doubled count only: the level's gift was offered when the result first showed.
+    ShowOutcome(true);
     SetShown(buttonCollectX2, false);
     tweenButtonX2.Kill();
     isGetx2 = true;

@@ -62,6 +62,8 @@ class ResultPanel : public Panel {
   private:
     engine::Coroutine IETextCounter(engine::Ref<engine::Text> text, int current, int target);
     engine::Coroutine ShowCollectLater();
+    // Fills the screen for a win or a loss: gem count, level, keys, buttons.
+    void ShowOutcome(bool isWin);
     void CheckGift();
     void CheckShowRate();
     void AddLevelGems();

@@ -57,6 +57,24 @@ TEST_F(GifBoxPanelTest, AGiftLevelWinOpensTheBoxAboveTheResult) {
     EXPECT_TRUE(Shown(&manager().GetPanel<ResultPanel>()->gameObject()));
 }
 
+TEST_F(GifBoxPanelTest, DoublingTheGemsAfterAnOpenedGiftOffersNoSecondGift) {
+    controller().currentLevel = 4;  // level 5 gives a skin
+    controller().SetTempGemInLevel(40);
+    EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, false));
+    StepSeconds(0.5);
+    GifBoxPanel* gift = manager().GetPanel<GifBoxPanel>();
+    ASSERT_NE(gift, nullptr);
+    ASSERT_TRUE(TapOn(gift->buttonOpen));
+    const int won = gift->rewardSkinId;
+    StepSeconds(7.0);
+    ASSERT_FALSE(Shown(&gift->gameObject())) << "the box closed itself";
+    manager().GetPanel<ResultPanel>()->Reward2x();
+    StepSeconds(0.5);
+    EXPECT_FALSE(Shown(&gift->gameObject())) << "the doubled result offers the gift again";
+    EXPECT_EQ(controller().TempGemInLevel(), 80);
+    EXPECT_EQ(gift->rewardSkinId, won);
+}
+
 TEST_F(GifBoxPanelTest, OpeningASkinGiftWearsTheSkinAtOnce) {
     GifBoxPanel& gift = Gift(true);
     const int won = gift.rewardSkinId;
