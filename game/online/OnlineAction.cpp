@@ -5,6 +5,7 @@
 #include "engine/settings/Settings.h"
 #include "engine/ui/Ui.h"
 #include "game/online/MyLeaderboardManager.h"
+#include "game/online/NoInternetPopup.h"
 #include "game/online/PlayfabGameController.h"
 
 namespace game {
@@ -52,6 +53,10 @@ void OnlineAction::Run() {
             if (c->NoticeMsg) {
                 c->NoticeMsg->SetActive(true);
             }
+        }
+    } else if (verb == "RetryInternet") {
+        if (auto* popup = gameObject().world()->FindObjectOfType<NoInternetPopup>()) {
+            popup->Retry();
         }
     } else if (verb == "link") {
         const std::string url = engine::Settings::Current().GetString(arg);

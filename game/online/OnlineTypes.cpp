@@ -17,6 +17,7 @@
 #include "game/online/PanelSpawner.h"
 #include "game/online/PlayfabGameController.h"
 #include "game/online/PlayfabManager.h"
+#include "game/online/WalletTypes.h"
 #include "game/online/fetchBalance.h"
 
 namespace game {
@@ -149,6 +150,7 @@ void RegisterOnlineTypes() {
                 t.Field("btnRefer", &fetchBalance::btnRefer);
                 t.Field("btnFollow", &fetchBalance::btnFollow);
             });
+        RegisterWalletTypes();
         return true;
     }();
     (void)done;

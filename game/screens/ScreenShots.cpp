@@ -16,6 +16,7 @@
 #include "game/online/LeaderboardManager.h"
 #include "game/online/MyLeaderboardManager.h"
 #include "game/online/PlayfabGameController.h"
+#include "game/online/WalletShots.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/ResultPanel.h"
 #include "game/screens/Scenes.h"
@@ -192,6 +193,10 @@ bool CaptureOnline(engine::World& world, Shooter& shooter) {
     online->ShowLoading(false, "");
     shooter.Run(0.1);
     ok = shooter.Save("online_withdraw.png") && ok;
+    ok = CaptureWallet(
+             world, [&](double seconds) { shooter.Run(seconds); },
+             [&](const std::string& name) { return shooter.Save(name); }) &&
+         ok;
     online->CloseOnlinePanels();
     ok = CaptureWheel(*online, shooter) && ok;
     return ok;

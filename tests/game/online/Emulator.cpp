@@ -40,7 +40,8 @@ std::string FindNode() {
     return {};
 }
 
-size_t Discard(char*, size_t size, size_t n, void*) {
+size_t Collect(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
     return size * n;
 }
 
@@ -161,20 +162,30 @@ Emulator::~Emulator() {
 }
 
 bool Emulator::SetClock(const std::string& iso) {
+    return Hook("/clock", R"({"set": ")" + iso + R"("})");
+}
+
+bool Emulator::Hook(const std::string& path, const std::string& jsonBody, std::string* reply) {
     if (baseUrl.empty()) {
         return false;
     }
     CURL* curl = curl_easy_init();
-    const std::string url = baseUrl + "/_emulator/clock";
-    const std::string body = R"({"set": ")" + iso + R"("})";
+    const std::string url = baseUrl + "/_emulator" + path;
+    std::string answer;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    if (!jsonBody.empty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, jsonBody.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    if (reply != nullptr) {
+        *reply = answer;
+    }
     return result == CURLE_OK && status == 200;
 }
 

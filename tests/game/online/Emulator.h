@@ -18,6 +18,9 @@ class Emulator {
 
     // Moves the emulator's clock to an ISO 8601 UTC time ("2027-03-01T10:00:00Z").
     bool SetClock(const std::string& iso);
+    // Calls a test hook: POST /_emulator<path> with `jsonBody` (GET when empty); the reply's
+    // body goes to `reply`. True for a 200 answer.
+    bool Hook(const std::string& path, const std::string& jsonBody, std::string* reply = nullptr);
 
   private:
     Emulator();

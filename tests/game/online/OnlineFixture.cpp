@@ -36,8 +36,13 @@ void OnlineFixture::UseBackend(const std::string& baseUrl) {
     settingsFile = (std::filesystem::temp_directory_path() /
                     ("vantrel-online-settings-" + std::to_string(::getpid()) + ".json"))
                        .string();
+    // Every outside service at the emulator's stand-ins (or at the address given).
     std::ofstream(settingsFile) << R"({"playfab": {"titleId": "V4N7R", "baseUrl": ")" << url
-                                << R"("}})";
+                                << R"("}, "worldTime": {"baseUrl": ")" << url
+                                << R"(/time"}, "connectivity": {"probeUrl": ")" << url
+                                << R"(/probe"}, "database": {"root": ")" << url
+                                << R"(/rtdb/"}, "zebedee": {"baseUrl": ")" << url
+                                << R"(/zbd/", "clientId": "vantrel-local-client"}})";
     engine::SettingsFiles files;
     files.base = settingsFile;
     engine::Result<engine::Settings> loaded = engine::Settings::Load(files);

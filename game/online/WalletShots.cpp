@@ -1,0 +1,54 @@
+#include "game/online/WalletShots.h"
+
+#include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
+#include "game/online/InternetChecking.h"
+#include "game/online/NoInternetPopup.h"
+#include "game/online/PlayfabGameController.h"
+#include "game/online/TimeCashOutMnager.h"
+#include "game/online/TimeManger.h"
+
+namespace game {
+
+bool CaptureWallet(engine::World& world, const std::function<void(double seconds)>& run,
+                   const std::function<bool(const std::string& name)>& save) {
+    PlayfabGameController* online = PlayfabGameController::Instance();
+    TimeManger* time = TimeManger::sharedInstance();
+    TimeCashOutMnager* timer = TimeCashOutMnager::instance();
+    auto* popup = world.FindObjectOfType<NoInternetPopup>();
+    if (online == nullptr || time == nullptr || timer == nullptr || popup == nullptr) {
+        engine::log::Error("the wallet's components did not load");
+        return false;
+    }
+    bool ok = true;
+    // The day's limit was reached at 08:30 of the internet time; it is 13:47:42 now.
+    time->SetServerTime(*TimeManger::ParseDateTime("2027-03-01T13:47:42Z"), 0);
+    engine::Prefs::SetString(timer->DataName, "08:30:00");
+    engine::Prefs::SetInt(timer->DataName_2, time->getCurrentDateNow());
+    timer->CheckTime();
+    run(1.0);
+    online->CloseOnlinePanels();
+    online->OpenWithdrawPanel();
+    run(0.3);
+    ok = save("online_withdraw_locked.png") && ok;
+    online->CloseOnlinePanels();
+
+    if (popup->Popup) {
+        popup->Popup->SetActive(true);
+    }
+    run(0.2);
+    ok = save("online_no_internet.png") && ok;
+    popup->Popup->SetActive(false);
+    auto* checking = world.FindObjectOfType<InternetChecking>();
+    if (checking == nullptr || !checking->InternetConnectionPanel) {
+        engine::log::Error("the offline banner is missing");
+        return false;
+    }
+    checking->InternetConnectionPanel->SetActive(true);
+    run(0.2);
+    ok = save("online_offline_banner.png") && ok;
+    checking->InternetConnectionPanel->SetActive(false);
+    return ok;
+}
+
+}  // namespace game

@@ -1,0 +1,47 @@
+#include "game/online/WalletTypes.h"
+
+#include "engine/core/Reflect.h"
+#include "game/online/DayChecker.h"
+#include "game/online/InternetChecking.h"
+#include "game/online/NoInternetPopup.h"
+#include "game/online/TimeCashOutMnager.h"
+#include "game/online/TimeManger.h"
+
+namespace game {
+
+void RegisterWalletTypes() {
+    engine::RegisterComponent<TimeManger>("TimeManger", nullptr);
+    engine::RegisterComponent<InternetChecking>(
+        "InternetChecking", [](engine::TypeBuilder<InternetChecking>& t) {
+            t.Field("InternetConnectionPanel", &InternetChecking::InternetConnectionPanel);
+            t.Field("checkInterval", &InternetChecking::checkInterval);
+        });
+    engine::RegisterComponent<AdsRemoteSettings>(
+        "AdsRemoteSettings", [](engine::TypeBuilder<AdsRemoteSettings>& t) {
+            t.Field("ShowInternetPopup", &AdsRemoteSettings::ShowInternetPopup);
+        });
+    engine::RegisterComponent<NoInternetPopup>(
+        "NoInternetPopup", [](engine::TypeBuilder<NoInternetPopup>& t) {
+            t.Field("Popup", &NoInternetPopup::Popup);
+            t.Field("PauseTimeScale", &NoInternetPopup::PauseTimeScale);
+            t.Field("MuteAudioListner", &NoInternetPopup::MuteAudioListner);
+        });
+    engine::RegisterComponent<TimeCashOutMnager>(
+        "TimeCashOutMnager", [](engine::TypeBuilder<TimeCashOutMnager>& t) {
+            t.Field("timeLabel", &TimeCashOutMnager::timeLabel);
+            t.Field("timerButton", &TimeCashOutMnager::timerButton);
+            t.Field("_progress", &TimeCashOutMnager::_progress);
+            t.Field("hours", &TimeCashOutMnager::hours);
+            t.Field("minutes", &TimeCashOutMnager::minutes);
+            t.Field("seconds", &TimeCashOutMnager::seconds);
+            t.Field("DataName", &TimeCashOutMnager::DataName);
+            t.Field("DataName_2", &TimeCashOutMnager::DataName_2);
+            t.Field("lockedSprite", &TimeCashOutMnager::lockedSprite);
+        });
+    engine::RegisterComponent<DayChecker>("DayChecker", [](engine::TypeBuilder<DayChecker>& t) {
+        t.Field("dayDurationInSeconds", &DayChecker::dayDurationInSeconds);
+        t.Field("remainingTimeText", &DayChecker::remainingTimeText);
+    });
+}
+
+}  // namespace game
