@@ -54,6 +54,10 @@ void OnlineAction::Run() {
                 c->NoticeMsg->SetActive(true);
             }
         }
+    } else if (verb == "Withdraw") {
+        if (c != nullptr) {
+            c->WithdrawAll();
+        }
     } else if (verb == "RetryInternet") {
         if (auto* popup = gameObject().world()->FindObjectOfType<NoInternetPopup>()) {
             popup->Retry();

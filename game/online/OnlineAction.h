@@ -7,6 +7,7 @@
 //   "EnrollTournament"          pays the tournament's entry fee
 //   "notice:<text>"             shows the online notice with that text
 //   "link:<setting path>"       opens the address held by that setting in the browser
+//   "Withdraw"                  the satoshi withdrawal to the player's ZEBEDEE account
 //   "RetryInternet"             the offline popup's retry
 // Unknown actions do nothing but log once.
 

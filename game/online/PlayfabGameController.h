@@ -147,6 +147,24 @@ class PlayfabGameController : public engine::Component {
     void GetKovra();
     void AddKovra(int score, const std::string& type, bool isTrounament);
 
+    // Withdrawals: the satoshi withdrawal to the player's ZEBEDEE account (the amount asked for
+    // is what is left of the day's limit, up to the balance; the argument is not used), its
+    // bookkeeping, the daily progress bar, and the amount check of the wallet-app transfer.
+    static inline const std::string kNotEnoughBalance = "NOT ENOUGH BALANCE!";
+    static inline const std::string kWithdrawSuccessful = "WITHDRAW SUCCESSFUL!";
+    static inline const std::string kPleaseLogin = "please login with ZEBEDEE";
+    static inline const std::string kInvalidAmount = "Invalid Amount";
+    static inline const std::string kInsufficientBalance = "Insufficient Balance";
+    void Withdraw(int amount);
+    void WithdrawAll();
+    void PaymentSuccessful();
+    void OnOpenWithdrawPanel();
+    void HandleWithdrawReply(const nlohmann::json& functionResult);
+    void HandleSetsatRedeemedReply(const nlohmann::json& functionResult);
+    // Whether the pending wallet-app transfer is in satoshis, and its amount.
+    static inline bool isSatSelected = false;
+    float transactedAmount = 0;
+
     // Tournaments.
     void ShowTournament(const std::string& value);
     void EnrolledInTournament();
@@ -185,8 +203,11 @@ class PlayfabGameController : public engine::Component {
     engine::Coroutine LoginDorvaleServerLater();
     void loginDorvaleServer();
 
+    void ShowNotice(const std::string& text);
+
     PlayFabClient playFab;
     bool isDuplicate = false;
+    bool withdrawInFlight = false;
     bool loading = false;
     bool loginInFlight = false;
     double nextLoginAttempt = -1;  // [s] real time of the next try; -1: none planned

@@ -6,6 +6,7 @@
 #include "game/online/NoInternetPopup.h"
 #include "game/online/TimeCashOutMnager.h"
 #include "game/online/TimeManger.h"
+#include "game/online/ZBDLoginController.h"
 
 namespace game {
 
@@ -38,6 +39,13 @@ void RegisterWalletTypes() {
             t.Field("DataName_2", &TimeCashOutMnager::DataName_2);
             t.Field("lockedSprite", &TimeCashOutMnager::lockedSprite);
         });
+    engine::RegisterComponent<ZBDLoginController>(
+        "ZBDLoginController", [](engine::TypeBuilder<ZBDLoginController>& t) {
+            t.Field("emailText", &ZBDLoginController::emailText);
+            t.Field("GamerTagText", &ZBDLoginController::GamerTagText);
+            t.Field("WannaUseFirebase", &ZBDLoginController::WannaUseFirebase);
+        });
+    engine::RegisterComponent<FireBaseDatabaseController>("FireBaseDatabaseController", nullptr);
     engine::RegisterComponent<DayChecker>("DayChecker", [](engine::TypeBuilder<DayChecker>& t) {
         t.Field("dayDurationInSeconds", &DayChecker::dayDurationInSeconds);
         t.Field("remainingTimeText", &DayChecker::remainingTimeText);

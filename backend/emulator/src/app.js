@@ -24,7 +24,7 @@ class Emulator {
     this.options = options;
     this.clock = new Clock();
     this.clock.offsetMs = options.clockOffsetMs || 0;
-    this.faults = { paymentFailure: null, probeStatus: null, ...(options.faults || {}) };
+    this.faults = { paymentFailure: null, probeStatus: null, losePaymentReplies: 0, ...(options.faults || {}) };
     this.title = { ...options.title, titleId: options.titleId };
     this.store = new Store(options.dbPath, { clock: this.clock, title: this.title });
     this.origin = null;
@@ -83,6 +83,7 @@ class Emulator {
         method, path: u.pathname, query: u.searchParams, headers: lower,
         body: Buffer.from(body ?? '', 'utf8'), remoteAddress: '127.0.0.1',
       });
+      if (reply.lost) return { error: 'timed out' };
       const text = reply.json !== undefined ? JSON.stringify(reply.json) : String(reply.body ?? '');
       return { status: reply.status, body: text };
     }
@@ -125,6 +126,7 @@ class Emulator {
     }
     if (p === '/faults' && req.method === 'POST') {
       if ('paymentFailure' in body) this.faults.paymentFailure = typeof body.paymentFailure === 'string' ? body.paymentFailure : null;
+      if ('losePaymentReplies' in body) this.faults.losePaymentReplies = Number.isInteger(body.losePaymentReplies) ? Math.max(0, body.losePaymentReplies) : 0;
       if ('probeStatus' in body) this.faults.probeStatus = Number.isInteger(body.probeStatus) ? body.probeStatus : null;
       this.stateChanged();
       return { status: 200, json: this.faults };

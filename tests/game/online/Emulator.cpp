@@ -166,11 +166,19 @@ bool Emulator::SetClock(const std::string& iso) {
 }
 
 bool Emulator::Hook(const std::string& path, const std::string& jsonBody, std::string* reply) {
+    return Request("/_emulator" + path, jsonBody, reply);
+}
+
+bool Emulator::Get(const std::string& path, std::string* reply) {
+    return Request(path, "", reply);
+}
+
+bool Emulator::Request(const std::string& path, const std::string& jsonBody, std::string* reply) {
     if (baseUrl.empty()) {
         return false;
     }
     CURL* curl = curl_easy_init();
-    const std::string url = baseUrl + "/_emulator" + path;
+    const std::string url = baseUrl + path;
     std::string answer;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     if (!jsonBody.empty()) {
@@ -187,6 +195,45 @@ bool Emulator::Hook(const std::string& path, const std::string& jsonBody, std::s
         *reply = answer;
     }
     return result == CURLE_OK && status == 200;
+}
+
+std::string Emulator::ApproveZebedee(const std::string& authorizeUrl, const std::string& gamertag) {
+    std::string page;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, authorizeUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    const auto field = [&page](const std::string& before) {
+        const std::size_t at = page.find(before);
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        const std::size_t start = at + before.size();
+        return page.substr(start, page.find('"', start) - start);
+    };
+    const std::string request = field(R"(name="request" value=")");
+    const std::string action = field(R"(form method="post" action=")");
+    if (result != CURLE_OK || request.empty() || action.empty()) {
+        return {};
+    }
+    const std::string form = "request=" + request + "&gamertag=" + gamertag + "&decision=approve";
+    std::string ignored;
+    curl = curl_easy_init();
+    const std::string url = baseUrl + action;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    result = curl_easy_perform(curl);
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    std::string out = result == CURLE_OK && location != nullptr ? location : "";
+    curl_easy_cleanup(curl);
+    return out;
 }
 
 }  // namespace game::testing

@@ -21,9 +21,16 @@ class Emulator {
     // Calls a test hook: POST /_emulator<path> with `jsonBody` (GET when empty); the reply's
     // body goes to `reply`. True for a 200 answer.
     bool Hook(const std::string& path, const std::string& jsonBody, std::string* reply = nullptr);
+    // GET <url()><path>; true for a 200 answer, its body in `reply`.
+    bool Get(const std::string& path, std::string* reply);
+
+    // Plays the browser's part of a ZEBEDEE sign-in: opens `authorizeUrl`, approves the page as
+    // `gamertag` and returns the address the browser is sent back to (empty on failure).
+    std::string ApproveZebedee(const std::string& authorizeUrl, const std::string& gamertag);
 
   private:
     Emulator();
+    bool Request(const std::string& path, const std::string& jsonBody, std::string* reply);
     std::string baseUrl;
     std::string failure;
     std::string dir;

@@ -42,7 +42,8 @@ void OnlineFixture::UseBackend(const std::string& baseUrl) {
                                 << R"(/time"}, "connectivity": {"probeUrl": ")" << url
                                 << R"(/probe"}, "database": {"root": ")" << url
                                 << R"(/rtdb/"}, "zebedee": {"baseUrl": ")" << url
-                                << R"(/zbd/", "clientId": "vantrel-local-client"}})";
+                                << R"(/zbd/", "clientId": "vantrel-local-client", )"
+                                << R"("redirectUri": "http://127.0.0.1:47801/zbd/callback"}})";
     engine::SettingsFiles files;
     files.base = settingsFile;
     engine::Result<engine::Settings> loaded = engine::Settings::Load(files);
