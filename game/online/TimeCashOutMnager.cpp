@@ -68,6 +68,12 @@ void TimeCashOutMnager::ShowButtonLocked(bool locked) {
         return;
     }
     timerButton->interactable = !locked;
+    // The cool-down's bar shows only while there is a cool-down.
+    if (_progress) {
+        if (engine::Transform* track = _progress->gameObject().transform().parent()) {
+            track->gameObject().SetActive(locked);
+        }
+    }
     auto* image = timerButton->gameObject().GetComponent<engine::Image>();
     if (image == nullptr || lockedSprite.empty()) {
         return;

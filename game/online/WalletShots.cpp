@@ -7,6 +7,7 @@
 #include "game/online/PlayfabGameController.h"
 #include "game/online/TimeCashOutMnager.h"
 #include "game/online/TimeManger.h"
+#include "game/online/ZBDLoginController.h"
 
 namespace game {
 
@@ -21,6 +22,17 @@ bool CaptureWallet(engine::World& world, const std::function<void(double seconds
         return false;
     }
     bool ok = true;
+    // The withdrawal panel of a player signed in to ZEBEDEE with 120 of the day's 200 sats out.
+    if (ZBDLoginController* zbd = ZBDLoginController::instance()) {
+        zbd->HandleUserData(nlohmann::json::parse(
+            R"({"type":"getUserData","success":true,"data":{"email":"nightfox@zbd.gg","gamertag":"nightfox"}})"));
+    }
+    online->satsRedeemed = 120;
+    online->CloseOnlinePanels();
+    online->OpenWithdrawPanel();
+    run(0.3);
+    ok = save("online_withdraw_progress.png") && ok;
+    online->CloseOnlinePanels();
     // The day's limit was reached at 08:30 of the internet time; it is 13:47:42 now.
     time->SetServerTime(*TimeManger::ParseDateTime("2027-03-01T13:47:42Z"), 0);
     engine::Prefs::SetString(timer->DataName, "08:30:00");
