@@ -58,6 +58,23 @@ void OnlineAction::Run() {
         if (c != nullptr) {
             c->WithdrawAll();
         }
+    } else if (verb == "WalletTransfer") {
+        if (c != nullptr) {
+            c->AmountValidate();
+        }
+    } else if (verb == "WalletStore") {
+        if (c != nullptr) {
+            c->OpenWalletApponStore();
+        }
+    } else if (verb == "WalletBack") {
+        if (c != nullptr) {
+            c->OnStartReset();
+        }
+    } else if (verb == "ToggleCurrency") {
+        if (c != nullptr && c->dropDownCurrencyText) {
+            c->dropDownCurrencyText->SetText(c->dropDownCurrencyText->text == "KVR" ? "SATS"
+                                                                                    : "KVR");
+        }
     } else if (verb == "RetryInternet") {
         if (auto* popup = gameObject().world()->FindObjectOfType<NoInternetPopup>()) {
             popup->Retry();

@@ -19,6 +19,7 @@
 #include "game/online/PlayfabManager.h"
 #include "game/online/WalletTypes.h"
 #include "game/online/fetchBalance.h"
+#include "game/online/mithdraw.h"
 
 namespace game {
 
@@ -123,6 +124,7 @@ void RegisterOnlineTypes() {
                 t.Field("withdrawPanel", &PlayfabGameController::withdrawPanel);
                 t.Field("messagePanel", &PlayfabGameController::messagePanel);
                 t.Field("installPanel", &PlayfabGameController::installPanel);
+                t.Field("withdrawalObject", &PlayfabGameController::withdrawalObject);
             });
         engine::RegisterComponent<PanelSpawner>(
             "PanelSpawner",

@@ -23,6 +23,8 @@
 
 namespace game {
 
+class mithdraw;
+
 enum class TournamentType : int { DAILY = 0, WEEKLY = 1, MONTHLY = 2 };
 
 class PlayfabGameController : public engine::Component {
@@ -161,9 +163,12 @@ class PlayfabGameController : public engine::Component {
     void OnOpenWithdrawPanel();
     void HandleWithdrawReply(const nlohmann::json& functionResult);
     void HandleSetsatRedeemedReply(const nlohmann::json& functionResult);
-    // Whether the pending wallet-app transfer is in satoshis, and its amount.
-    static inline bool isSatSelected = false;
-    float transactedAmount = 0;
+    // The wallet-app transfer: the amount typed in `withdrawalAmountInput`, in the currency of
+    // `dropDownCurrencyText` ("KVR" or sats), checked against its balance, then handed to the
+    // wallet app through `withdrawalObject`.
+    void AmountValidate();
+    void OpenWalletApponStore();
+    engine::Ref<mithdraw> withdrawalObject;
 
     // Tournaments.
     void ShowTournament(const std::string& value);
@@ -204,6 +209,8 @@ class PlayfabGameController : public engine::Component {
     void loginDorvaleServer();
 
     void ShowNotice(const std::string& text);
+    engine::Coroutine HideErrorLater();
+    engine::RoutineId hideError;
 
     PlayFabClient playFab;
     bool isDuplicate = false;

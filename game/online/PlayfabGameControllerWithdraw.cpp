@@ -2,11 +2,16 @@
 // "withdraw", its reply, and the day's progress bar of the withdrawal panel.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/settings/Settings.h"
 #include "game/online/PlayfabGameController.h"
 #include "game/online/TimeCashOutMnager.h"
 #include "game/online/ZBDLoginController.h"
+#include "game/online/mithdraw.h"
 
 namespace game {
 
@@ -116,6 +121,51 @@ void PlayfabGameController::OnOpenWithdrawPanel() {
                                                    : 0.0f);
     }
     SetTextOf(FillText, std::to_string(satsRedeemed) + "/" + std::to_string(satsRedeemedValue));
+}
+
+void PlayfabGameController::AmountValidate() {
+    const std::string text = withdrawalAmountInput ? withdrawalAmountInput->text : "";
+    char* end = nullptr;
+    const double amount = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+    std::string message;
+    const bool kovra = dropDownCurrencyText && dropDownCurrencyText->text == "KVR";
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(amount) ||
+        amount <= 0) {
+        message = kInvalidAmount;
+    } else if (amount >
+               (kovra ? static_cast<double>(TotalKovra) : static_cast<double>(Totalsats))) {
+        message = kInsufficientBalance;
+    }
+    if (!message.empty()) {
+        SetTextOf(errorMessage, message);
+        if (hideError) {
+            StopCoroutine(hideError);
+        }
+        hideError = StartCoroutine(HideErrorLater());
+        return;
+    }
+    mithdraw* launch = withdrawalObject.Get();
+    if (launch == nullptr) {
+        engine::log::Warning("[Wallet] no wallet app launcher on the withdrawal panel");
+        return;
+    }
+    MainScriptKovraWallet::isSatSelected = !kovra;
+    if (MainScriptKovraWallet* screen = launch->mainScriptKovraWallet.Get()) {
+        screen->transactedAmount = static_cast<float>(amount);
+    }
+    launch->CheckWalletApp();
+}
+
+engine::Coroutine PlayfabGameController::HideErrorLater() {
+    co_await engine::WaitForSecondsRealtime(MainScriptKovraWallet::kMessageSeconds);
+    SetTextOf(errorMessage, "");
+}
+
+void PlayfabGameController::OpenWalletApponStore() {
+    const std::string store = engine::Settings::Current().GetString("wallet.storeUrl");
+    if (!store.empty()) {
+        engine::Platform::OpenUrl(store);
+    }
 }
 
 }  // namespace game

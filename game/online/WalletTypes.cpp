@@ -7,6 +7,7 @@
 #include "game/online/TimeCashOutMnager.h"
 #include "game/online/TimeManger.h"
 #include "game/online/ZBDLoginController.h"
+#include "game/online/mithdraw.h"
 
 namespace game {
 
@@ -46,6 +47,24 @@ void RegisterWalletTypes() {
             t.Field("WannaUseFirebase", &ZBDLoginController::WannaUseFirebase);
         });
     engine::RegisterComponent<FireBaseDatabaseController>("FireBaseDatabaseController", nullptr);
+    engine::RegisterComponent<mithdraw>("mithdraw", [](engine::TypeBuilder<mithdraw>& t) {
+        t.Field("InstallPanel", &mithdraw::InstallPanel);
+        t.Field("WithdrawPanel", &mithdraw::WithdrawPanel);
+        t.Field("MessagePanel", &mithdraw::MessagePanel);
+        t.Field("MessageHeaderText", &mithdraw::MessageHeaderText);
+        t.Field("MessageBodyText", &mithdraw::MessageBodyText);
+        t.Field("mainScriptKovraWallet", &mithdraw::mainScriptKovraWallet);
+    });
+    engine::RegisterComponent<MainScriptKovraWallet>(
+        "MainScriptKovraWallet", [](engine::TypeBuilder<MainScriptKovraWallet>& t) {
+            t.Field("withdrawPanel", &MainScriptKovraWallet::withdrawPanel);
+            t.Field("messagePanel", &MainScriptKovraWallet::messagePanel);
+            t.Field("installPanel", &MainScriptKovraWallet::installPanel);
+            t.Field("errorMessage", &MainScriptKovraWallet::errorMessage);
+            t.Field("withdrawlAmountInput", &MainScriptKovraWallet::withdrawlAmountInput);
+            t.Field("dropDownCurrencyText", &MainScriptKovraWallet::dropDownCurrencyText);
+            t.Field("withdrawlObject", &MainScriptKovraWallet::withdrawlObject);
+        });
     engine::RegisterComponent<DayChecker>("DayChecker", [](engine::TypeBuilder<DayChecker>& t) {
         t.Field("dayDurationInSeconds", &DayChecker::dayDurationInSeconds);
         t.Field("remainingTimeText", &DayChecker::remainingTimeText);

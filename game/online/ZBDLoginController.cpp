@@ -17,6 +17,7 @@
 #include "game/core/Singleton.h"
 #include "game/online/CloudFunctions.h"
 #include "game/online/PlayfabGameController.h"
+#include "game/online/mithdraw.h"
 
 namespace game {
 
@@ -162,6 +163,10 @@ void ZBDLoginController::LoginViaBrowser() {
 }
 
 void ZBDLoginController::onDeepLinkActivated(const std::string& url) {
+    // The wallet app's answer comes back the same way.
+    if (mithdraw* wallet = mithdraw::instance(); wallet != nullptr && wallet->OnDeepLink(url)) {
+        return;
+    }
     ContinueLogin(url);
 }
 

@@ -13,6 +13,7 @@ const { createClientApi } = require('./playfab');
 const { createAdminApi } = require('./admin');
 const { createZebedee } = require('./zebedee');
 const { createServices } = require('./services');
+const { createWallet } = require('./wallet');
 const { SyncHttpClient } = require('./httpSync');
 
 const kDefaultCloudScript = path.join(__dirname, '..', '..', 'cloudscript', 'cloudscript.js');
@@ -56,6 +57,7 @@ class Emulator {
     this.admin = createAdminApi({ store: this.store, title: this.title, runner: this.runner, shippedRevision: () => this.shippedRevision });
     this.zebedee = createZebedee({ store: this.store, clock: this.clock, title: this.title, faults: this.faults });
     this.services = createServices({ store: this.store, clock: this.clock, faults: this.faults });
+    this.wallet = createWallet({ scheme: options.deepLinkScheme || 'vantrel' });
   }
 
   // Title internal data as the cloud functions read it: texts, with the ZEBEDEE address
@@ -100,6 +102,7 @@ class Emulator {
     if (p.startsWith('/zbd')) return this.zebedee.handle(req, `/${p.slice(4).replace(/^\//, '')}`);
     if (p.startsWith('/time/')) return this.services.time(req, p.slice(5));
     if (p === '/probe' || p === '/probe/generate_204') return this.services.probe(req);
+    if (p.startsWith('/wallet/')) return this.wallet.handle(req, p.slice(7));
     if (p.startsWith('/rtdb')) return this.services.rtdb(req, `/${p.slice(5).replace(/^\//, '')}`);
     if (p.startsWith('/_emulator/') && this.options.testHooks) return this.hooks(req, p.slice(10));
     if (p === '/' && req.method === 'GET') {

@@ -236,4 +236,50 @@ std::string Emulator::ApproveZebedee(const std::string& authorizeUrl, const std:
     return out;
 }
 
+std::string Emulator::DecideWalletTransfer(const std::string& pageUrl, bool approve) {
+    std::string page;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, pageUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    CURLcode result = curl_easy_perform(curl);
+    std::string form = std::string("decision=") + (approve ? "approve" : "decline");
+    for (const char* name : {"amount", "symbol", "return"}) {
+        const std::string before = std::string("name=\"") + name + "\" value=\"";
+        const std::size_t at = page.find(before);
+        if (at == std::string::npos) {
+            curl_easy_cleanup(curl);
+            return {};
+        }
+        const std::size_t start = at + before.size();
+        std::string value = page.substr(start, page.find('"', start) - start);
+        for (std::size_t amp = value.find("&amp;"); amp != std::string::npos;
+             amp = value.find("&amp;", amp + 1)) {
+            value.replace(amp, 5, "&");
+        }
+        char* escaped = curl_easy_escape(curl, value.c_str(), static_cast<int>(value.size()));
+        form += std::string("&") + name + "=" + escaped;
+        curl_free(escaped);
+    }
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        return {};
+    }
+    std::string ignored;
+    curl = curl_easy_init();
+    const std::string url = baseUrl + "/wallet/transfer/decision";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    result = curl_easy_perform(curl);
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    std::string out = result == CURLE_OK && location != nullptr ? location : "";
+    curl_easy_cleanup(curl);
+    return out;
+}
+
 }  // namespace game::testing

@@ -28,6 +28,10 @@ class Emulator {
     // `gamertag` and returns the address the browser is sent back to (empty on failure).
     std::string ApproveZebedee(const std::string& authorizeUrl, const std::string& gamertag);
 
+    // Plays the browser's part of a wallet-app transfer on the wallet page: approves or declines
+    // it and returns the address the browser is sent back to (empty on failure).
+    std::string DecideWalletTransfer(const std::string& pageUrl, bool approve);
+
   private:
     Emulator();
     bool Request(const std::string& path, const std::string& jsonBody, std::string* reply);

@@ -43,7 +43,9 @@ void OnlineFixture::UseBackend(const std::string& baseUrl) {
                                 << R"(/probe"}, "database": {"root": ")" << url
                                 << R"(/rtdb/"}, "zebedee": {"baseUrl": ")" << url
                                 << R"(/zbd/", "clientId": "vantrel-local-client", )"
-                                << R"("redirectUri": "http://127.0.0.1:47801/zbd/callback"}})";
+                                << R"("redirectUri": "http://127.0.0.1:47801/zbd/callback"}, )"
+                                << R"("wallet": {"pageUrl": ")" << url << R"(/wallet/transfer", )"
+                                << R"("returnUrl": "http://127.0.0.1:47801/wallet/callback"}})";
     engine::SettingsFiles files;
     files.base = settingsFile;
     engine::Result<engine::Settings> loaded = engine::Settings::Load(files);
