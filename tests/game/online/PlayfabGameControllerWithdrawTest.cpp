@@ -17,7 +17,7 @@ class PlayfabGameControllerWithdrawTest : public testing::OnlineFixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(EmulatorRunning()) << testing::Emulator::Shared().error();
-        ASSERT_TRUE(testing::Emulator::Shared().SetClock("2027-05-05T10:00:00Z"));
+        ASSERT_TRUE(testing::Emulator::Shared().SetClock("2027-05-05T22:00:00Z"));
         UseBackend();
         engine::Platform::SetUrlOpener({"true"});
         TimeManger::SetDeviceUtcOffset(0);
@@ -135,7 +135,7 @@ TEST_F(PlayfabGameControllerWithdrawTest, AWithdrawalIsPaidOnceAndANewDayStartsA
     EXPECT_EQ(json::parse(paid)["sats"], 200);
 
     // The next day, in the same run: the server tells of the new day before paying.
-    ASSERT_TRUE(testing::Emulator::Shared().SetClock("2027-05-06T10:00:00Z"));
+    ASSERT_TRUE(testing::Emulator::Shared().SetClock("2027-05-06T00:10:00Z"));
     c.WithdrawAll();
     ASSERT_TRUE(Pump([&] { return c.FillText->text == "0/200"; })) << c.FillText->text;
     Settle();

@@ -70,17 +70,17 @@ TEST_F(ZBDLoginControllerBrowserTest, APlayerSignsInInChromiumAndWithdraws) {
     EXPECT_EQ(zbd->zbdTag, "chromium_player");
     EXPECT_EQ(zbd->GamerTagText->text, "chromium_player");
 
-    c.AddPoint(80);
-    ASSERT_TRUE(Pump([&] { return c.Totalsats == 80; }));
+    c.AddPoint(100);  // a prize of the fortune wheel
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 100; }));
     Settle();
     c.OpenWithdrawPanel();
     c.WithdrawAll();
     ASSERT_TRUE(Pump([&] { return c.Totalsats == 0; })) << "the balance drops by the payment";
     Settle();
-    EXPECT_EQ(c.FillText->text, "80/200");
+    EXPECT_EQ(c.FillText->text, "100/200");
     std::string paid;
     ASSERT_TRUE(testing::Emulator::Shared().Hook("/zbd/paid?gamertag=chromium_player", "", &paid));
-    EXPECT_EQ(nlohmann::json::parse(paid)["sats"], 80);
+    EXPECT_EQ(nlohmann::json::parse(paid)["sats"], 100);
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ TEST_F(mithdrawTest, AnApprovedKovraTransferTakesTheWholeTokensFromTheBalance) {
 
 TEST_F(mithdrawTest, ADeclinedTransferShowsTheWalletsMessageAndTakesNothing) {
     auto& c = Player("declined");
-    c.AddPoint(40);
-    ASSERT_TRUE(Pump([&] { return c.Totalsats == 40; }));
+    c.AddPoint(50);  // a prize of the fortune wheel
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 50; }));
     Type(c, "25", "SATS");
     c.AmountValidate();
     EXPECT_TRUE(MainScriptKovraWallet::isSatSelected);
@@ -132,14 +132,14 @@ TEST_F(mithdrawTest, ADeclinedTransferShowsTheWalletsMessageAndTakesNothing) {
     EXPECT_EQ(launcher->MessageHeaderText->text, "Transaction Failed");
     EXPECT_EQ(launcher->MessageBodyText->text, "The transfer was declined in the wallet.");
     Settle();
-    EXPECT_EQ(c.Totalsats, 40);
+    EXPECT_EQ(c.Totalsats, 50);
 
     // Approved, the sats go.
     c.OnStartReset();
     c.AmountValidate();
     ZBDLoginController::instance()->onDeepLinkActivated(
         testing::Emulator::Shared().DecideWalletTransfer(launcher->lastPageUrl(), true));
-    ASSERT_TRUE(Pump([&] { return c.Totalsats == 15; })) << c.Totalsats;
+    ASSERT_TRUE(Pump([&] { return c.Totalsats == 25; })) << c.Totalsats;
 }
 
 TEST_F(mithdrawTest, WithoutTheWalletAppTheInstallViewShows) {
