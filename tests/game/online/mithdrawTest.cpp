@@ -146,7 +146,9 @@ TEST_F(mithdrawTest, WithoutTheWalletAppTheInstallViewShows) {
     std::ofstream(settingsFile) << R"({"wallet": {"pageUrl": "", "launcher": ""}})";
     engine::SettingsFiles files;
     files.base = settingsFile;
-    engine::Settings::SetCurrent(*engine::Settings::Load(files).settings);
+    engine::Result<engine::Settings> loaded = engine::Settings::Load(files);
+    ASSERT_TRUE(loaded);
+    engine::Settings::SetCurrent(*loaded);
     auto& c = Player("install", false);
     c.Totalsats = 100;
     Type(c, "10", "SATS");
