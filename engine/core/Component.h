@@ -55,6 +55,8 @@ class Component : public Object {
     // The primary pointer went down over this object's collider.
     virtual void OnPointerDown() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // The game's window gained or lost the focus (leaving for the browser loses it).
+    virtual void OnApplicationFocus(bool /*hasFocus*/) {}
     virtual void OnApplicationQuit() {}
 
   private:

@@ -518,6 +518,10 @@ void World::SendApplicationPause(bool paused) {
     ForEachBehaviour([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
+void World::SendApplicationFocus(bool hasFocus) {
+    ForEachBehaviour([hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
+}
+
 void World::SendApplicationQuit() {
     ForEachBehaviour([](Component& c) { c.OnApplicationQuit(); });
 }

@@ -97,8 +97,10 @@ class World {
     Clock& clock() const { return *worldClock; }
     CoroutineScheduler& coroutines() { return scheduler; }
 
-    // Sends OnApplicationPause / OnApplicationQuit to every active component.
+    // Sends OnApplicationPause / OnApplicationFocus / OnApplicationQuit to every active
+    // component.
     void SendApplicationPause(bool paused);
+    void SendApplicationFocus(bool hasFocus);
     void SendApplicationQuit();
 
     // --- systems ---

@@ -5,20 +5,17 @@
 namespace engine {
 namespace {
 
-enum class EventKind { Down, Move, Up, Key, Text };
+using EventKind = InputEvent::Kind;
+using Event = InputEvent;
 
-struct Event {
-    explicit Event(EventKind k, glm::vec2 p = glm::vec2(0), Key k2 = Key::Escape,
-                   std::string t = {})
-        : kind(k), position(p), key(k2), text(std::move(t)) {}
-    EventKind kind;
-    glm::vec2 position{0};
-    Key key = Key::Escape;
-    std::string text;
-};
+Event MakeEvent(EventKind kind, glm::vec2 p = glm::vec2(0), Key key = Key::Escape,
+                std::string text = {}) {
+    return Event{kind, p, key, std::move(text)};
+}
 
 struct State {
     std::vector<Event> queue;
+    std::vector<Event> applied;  // by the last BeginFrame
     glm::vec2 position{0};
     bool held = false;
     bool down = false;
@@ -57,19 +54,27 @@ const std::string& Input::TextEntered() {
 }
 
 void Input::InjectPointerDown(glm::vec2 p) {
-    S().queue.emplace_back(EventKind::Down, p);
+    S().queue.push_back(MakeEvent(EventKind::Down, p));
 }
 void Input::InjectPointerMove(glm::vec2 p) {
-    S().queue.emplace_back(EventKind::Move, p);
+    S().queue.push_back(MakeEvent(EventKind::Move, p));
 }
 void Input::InjectPointerUp(glm::vec2 p) {
-    S().queue.emplace_back(EventKind::Up, p);
+    S().queue.push_back(MakeEvent(EventKind::Up, p));
 }
 void Input::InjectKeyDown(Key key) {
-    S().queue.emplace_back(EventKind::Key, glm::vec2(0), key);
+    S().queue.push_back(MakeEvent(EventKind::Key, glm::vec2(0), key));
 }
 void Input::InjectText(const std::string& utf8) {
-    S().queue.emplace_back(EventKind::Text, glm::vec2(0), Key::Escape, utf8);
+    S().queue.push_back(MakeEvent(EventKind::Text, glm::vec2(0), Key::Escape, utf8));
+}
+
+void Input::Inject(const InputEvent& event) {
+    S().queue.push_back(event);
+}
+
+const std::vector<InputEvent>& Input::AppliedThisFrame() {
+    return S().applied;
 }
 
 void Input::BeginFrame() {
@@ -101,6 +106,7 @@ void Input::BeginFrame() {
                 break;
         }
     }
+    s.applied.swap(s.queue);
     s.queue.clear();
 }
 

@@ -26,6 +26,18 @@ enum class Key {
     Tab,
 };
 
+// One event as the platform delivered it: a pointer press, move or release at `position`, a
+// key, or typed text.
+struct InputEvent {
+    enum class Kind { Down, Move, Up, Key, Text };
+    Kind kind = Kind::Move;
+    glm::vec2 position{0};
+    Key key = Key::Escape;
+    std::string text;
+
+    bool operator==(const InputEvent&) const = default;
+};
+
 class Input {
   public:
     // Pointer position in window pixels, origin top-left, y down.
@@ -42,6 +54,9 @@ class Input {
     static void InjectPointerUp(glm::vec2 position);
     static void InjectKeyDown(Key key);
     static void InjectText(const std::string& utf8);
+    static void Inject(const InputEvent& event);
+    // The events the last BeginFrame applied, in order (what a session recording keeps).
+    static const std::vector<InputEvent>& AppliedThisFrame();
 
     // Applies the queued events; called by the frame loop once per frame.
     static void BeginFrame();

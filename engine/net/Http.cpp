@@ -252,6 +252,7 @@ struct HttpClient::Impl {
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers;
     uint64_t nextId = 1;
     bool polling = false;
+    bool offline = false;
     // The finished requests of the Poll that is delivering them, for Cancel from a callback.
     std::vector<std::unique_ptr<Transfer>>* delivering = nullptr;
 
@@ -444,8 +445,11 @@ HttpRequestId HttpClient::Send(const HttpRequest& request, HttpCallback onSucces
     t->timeoutSeconds = request.timeoutSeconds;
     t->maxReplyBytes = request.maxReplyBytes;
     t->expectText = request.expectText;
-    const std::string refusal = impl->Configure(*t, request);
-    if (!refusal.empty()) {
+    if (impl->offline) {
+        t->refused = true;
+        t->response.error = HttpError::Connect;
+        t->response.message = "offline: this session plays without the network";
+    } else if (const std::string refusal = impl->Configure(*t, request); !refusal.empty()) {
         impl->Release(*t);
         t->refused = true;
         t->response.error = HttpError::BadRequest;
@@ -454,6 +458,14 @@ HttpRequestId HttpClient::Send(const HttpRequest& request, HttpCallback onSucces
     const HttpRequestId id = t->id;
     impl->transfers.emplace(id.value, std::move(t));
     return id;
+}
+
+void HttpClient::SetOffline(bool offline) {
+    impl->offline = offline;
+}
+
+bool HttpClient::IsOffline() const {
+    return impl->offline;
 }
 
 void HttpClient::Cancel(HttpRequestId id) {

@@ -107,6 +107,11 @@ class HttpClient {
     // tools that have no frame loop; the game never calls it.
     void WaitForActivity(int milliseconds);
 
+    // Offline, every request fails (HttpError::Connect) from the next Poll without reaching
+    // the network: for sessions that must play the same way again.
+    void SetOffline(bool offline);
+    bool IsOffline() const;
+
     int PendingCount() const;
     bool IsPending(HttpRequestId id) const;
 

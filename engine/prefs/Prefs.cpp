@@ -454,6 +454,39 @@ std::optional<PrefsKind> PrefsStore::KindOf(std::string_view key) const {
     return KindOfValue(found->second);
 }
 
+std::vector<PrefsEntry> PrefsStore::Entries() const {
+    std::vector<PrefsEntry> entries;
+    entries.reserve(impl->values.size());
+    for (const auto& [key, value] : impl->values) {
+        PrefsEntry e;
+        e.key = key;
+        e.kind = KindOfValue(value);
+        if (const auto* i = std::get_if<int32_t>(&value)) {
+            e.number = *i;
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            e.number = *f;
+        } else {
+            e.text = std::get<std::string>(value);
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+void PrefsStore::Set(const PrefsEntry& entry) {
+    switch (entry.kind) {
+        case PrefsKind::Int:
+            SetInt(entry.key, static_cast<int32_t>(entry.number));
+            break;
+        case PrefsKind::Float:
+            SetFloat(entry.key, static_cast<float>(entry.number));
+            break;
+        case PrefsKind::Text:
+            SetString(entry.key, entry.text);
+            break;
+    }
+}
+
 void PrefsStore::DeleteKey(std::string_view key) {
     const auto found = impl->values.find(key);
     if (found == impl->values.end()) {
@@ -586,6 +619,9 @@ void Prefs::DeleteKey(std::string_view key) {
 }
 void Prefs::DeleteAll() {
     Store().DeleteAll();
+}
+std::vector<PrefsEntry> Prefs::Entries() {
+    return Store().Entries();
 }
 void Prefs::SetAutoCheckpoint(bool enabled) {
     Store().SetAutoCheckpoint(enabled);

@@ -20,10 +20,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
 enum class PrefsKind { Int = 1, Float = 2, Text = 3 };
+
+// One stored value with its key and kind; `number` holds an int or a float, `text` a text.
+struct PrefsEntry {
+    std::string key;
+    PrefsKind kind = PrefsKind::Int;
+    double number = 0;
+    std::string text;
+
+    bool operator==(const PrefsEntry&) const = default;
+};
 
 class PrefsStore {
   public:
@@ -50,6 +61,10 @@ class PrefsStore {
     std::optional<PrefsKind> KindOf(std::string_view key) const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
+    // Every stored value, ordered by key.
+    std::vector<PrefsEntry> Entries() const;
+    // Writes `entry` (its kind decides which set it is).
+    void Set(const PrefsEntry& entry);
 
     // Every write is already committed; kept so that callers can say where they would save.
     void Save() {}
@@ -110,6 +125,7 @@ class Prefs {
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
     static void DeleteAll();
+    static std::vector<PrefsEntry> Entries();
     static void Save() {}
     static void SetAutoCheckpoint(bool enabled);
     static void Checkpoint();

@@ -149,6 +149,14 @@ bool RenderSystem::PumpEvents() {
             case SDL_QUIT:
                 open = false;
                 break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                    e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    if (World* world = World::Current()) {
+                        world->SendApplicationFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                    }
+                }
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     Input::InjectPointerDown({e.button.x, e.button.y});

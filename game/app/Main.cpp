@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "engine/platform/PlatformSystem.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Render.h"
+#include "engine/replay/Replay.h"
 #include "engine/settings/Settings.h"
 #include "engine/time/Time.h"
 #include "game/app/LevelPlay.h"
@@ -56,6 +58,11 @@ struct Options {
     bool coldStart = false;
     // --seed S: the seed of the game's randomness, so that a run repeats; -1 when not given.
     long long seed = -1;
+    // --record FILE: save the seed, the saved data at the start and every frame's input, and
+    // at the end the saved data and the last frame, for a bug report. --replay FILE: play such
+    // a file headless and say whether it ends the same way.
+    std::string record;
+    std::string replay;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -85,6 +92,10 @@ Options ParseOptions(int argc, char** argv) {
             options.window = true;
         } else if (std::strcmp(argv[i], "--cold-start") == 0) {
             options.coldStart = true;
+        } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+            options.record = argv[++i];
+        } else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
+            options.replay = argv[++i];
         } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
             char* end = nullptr;
             const long long seed = std::strtoll(argv[++i], &end, 10);
@@ -101,7 +112,7 @@ Options ParseOptions(int argc, char** argv) {
 // Seeds the game's shared random numbers once for this launch: from `--seed`, else from the
 // setting "game.seed", else from the operating system, so that every launch plays differently
 // unless a run has to repeat. The seed is logged, so any run can be repeated with --seed.
-void SeedRandomness(const Options& options, const engine::Settings& settings) {
+std::uint64_t SeedRandomness(const Options& options, const engine::Settings& settings) {
     std::uint64_t seed = 0;
     std::string from;
     if (options.seed >= 0) {
@@ -116,6 +127,7 @@ void SeedRandomness(const Options& options, const engine::Settings& settings) {
     }
     engine::Random::Shared().Seed(seed);
     engine::log::Info("[App] random seed " + std::to_string(seed) + " from " + from);
+    return seed;
 }
 
 // The level maps played until the authored ones are in (setting "game.levelsFolder").
@@ -174,18 +186,85 @@ int RunScreenshot(const Options& options) {
     return 0;
 }
 
+// The recording of this session, when --record asked for one: started before the first scene
+// loads, so that it holds the saved data as the session found it.
+std::optional<engine::SessionRecorder> StartRecording(engine::World& world, const Options& options,
+                                                      std::uint64_t seed) {
+    if (options.record.empty()) {
+        return std::nullopt;
+    }
+    engine::log::Info("[App] recording this session to " + options.record +
+                      " (without the network, so that it replays the same way)");
+    return std::optional<engine::SessionRecorder>(
+        std::in_place, world, seed, std::map<std::string, std::int64_t>{{"level", options.level}});
+}
+
+int FinishRecording(std::optional<engine::SessionRecorder>& recorder, const Options& options) {
+    if (!recorder) {
+        return 0;
+    }
+    std::string error;
+    if (!engine::WriteRecording(options.record, recorder->Finish(), error)) {
+        std::fprintf(stderr, "vantrel: cannot save the recording: %s\n", error.c_str());
+        return 1;
+    }
+    engine::log::Info("[App] session of " + std::to_string(recorder->frames()) + " frames recorded to " +
+                      options.record);
+    return 0;
+}
+
 // Headless: a virtual clock stepped by exactly one 60 Hz frame at a time.
-int RunHeadless(const Options& options) {
+int RunHeadless(const Options& options, std::uint64_t seed) {
     const long frames = options.frames;
     auto clock = std::make_unique<engine::VirtualClock>();
     engine::VirtualClock* c = clock.get();
     engine::World world(std::move(clock));
+    if (!options.record.empty()) {
+        // The recording ends with the last frame drawn offscreen.
+        world.GetSystem<engine::RenderSystem>().Init({engine::RenderBackend::Offscreen, 540, 960});
+    }
+    std::optional<engine::SessionRecorder> recorder = StartRecording(world, options, seed);
     Boot(world, options);
+    constexpr double kFrame = 1.0 / 60.0;
     for (long i = 0; i < (frames < 0 ? 60 : frames); ++i) {
-        c->Advance(1.0 / 60.0);
+        if (recorder) {
+            recorder->BeforeFrame(kFrame);
+        }
+        c->Advance(kFrame);
         world.Step();
+        if (recorder) {
+            recorder->AfterFrame();
+        }
     }
     engine::log::Info("[App] headless run of " + std::to_string(frames) + " frames done");
+    return FinishRecording(recorder, options);
+}
+
+// Plays a recorded session headless and says whether it ended as it did when recorded.
+int RunReplay(const Options& options) {
+    const engine::RecordingResult read = engine::ReadRecording(options.replay);
+    if (!read) {
+        std::fprintf(stderr, "vantrel: cannot replay: %s\n", read.error.c_str());
+        return 2;
+    }
+    const engine::Recording& recording = *read.recording;
+    const engine::ReplayOutcome outcome = engine::PlayRecording(
+        recording, [](engine::World& world, const std::map<std::string, std::int64_t>& recorded) {
+            Options boot;
+            const auto level = recorded.find("level");
+            boot.level = level != recorded.end() ? static_cast<int>(level->second) : 0;
+            Boot(world, boot);
+        });
+    const std::string differences = engine::CompareOutcome(recording, outcome);
+    if (!differences.empty()) {
+        std::printf("replay of %s: %lld frames, NOT the same as recorded:\n%s",
+                    options.replay.c_str(), static_cast<long long>(outcome.frames),
+                    differences.c_str());
+        return 1;
+    }
+    std::printf("replay of %s: %lld frames, the same saved data and last frame (%s)\n",
+                options.replay.c_str(), static_cast<long long>(outcome.frames),
+                outcome.lastFrameHash.c_str());
     return 0;
 }
 
@@ -194,7 +273,7 @@ bool HomeShown(const engine::World& world) {
     return world.FindObjectOfType<game::HomePanel>() != nullptr;
 }
 
-int RunWindow(const Options& options, int argc, char** argv) {
+int RunWindow(const Options& options, std::uint64_t seed, int argc, char** argv) {
     // Deep links on the command line and browser redirects reach the game in a window only.
     engine::StartPlatform(engine::PlatformSettings::From(engine::Settings::Current()), argc, argv);
     // A cold start measures the work of starting, not the boot screen's authored pauses: its
@@ -202,6 +281,16 @@ int RunWindow(const Options& options, int argc, char** argv) {
     // every scene is still built, laid out and drawn as usual (frame times stay capped).
     engine::VirtualClock* fastClock = nullptr;
     std::unique_ptr<engine::Clock> clock = std::make_unique<engine::RealClock>();
+    // A recorded session runs on a virtual clock moved by the measured time of each frame, so
+    // that the recording holds exactly the steps the game saw.
+    engine::VirtualClock* recordClock = nullptr;
+    const engine::RealClock realClock;
+    double lastFrameAt = realClock.Now();
+    if (!options.record.empty() && !options.coldStart) {
+        auto owned = std::make_unique<engine::VirtualClock>();
+        recordClock = owned.get();
+        clock = std::move(owned);
+    }
     if (options.coldStart) {
         auto owned = std::make_unique<engine::VirtualClock>();
         fastClock = owned.get();
@@ -217,6 +306,8 @@ int RunWindow(const Options& options, int argc, char** argv) {
     if (!render.Init(def)) {
         return 1;
     }
+    std::optional<engine::SessionRecorder> recorder =
+        recordClock != nullptr ? StartRecording(world, options, seed) : std::nullopt;
     Boot(world, options);
     // Frames are paced by the display where presenting waits for its refresh; otherwise by the
     // measured time, one refresh period apart. With vsync the pacer only keeps a renderer that
@@ -241,7 +332,16 @@ int RunWindow(const Options& options, int argc, char** argv) {
         if (fastClock != nullptr) {
             fastClock->Advance(kColdStartFrameSeconds);
         }
+        if (recordClock != nullptr) {
+            const double now = realClock.Now();
+            recorder->BeforeFrame(now - lastFrameAt);
+            recordClock->Advance(now - lastFrameAt);
+            lastFrameAt = now;
+        }
         world.Step();
+        if (recorder) {
+            recorder->AfterFrame();
+        }
         if (!options.coldStart) {
             pacer->WaitForNextFrame();
             if (byDisplay && frame + 1 == kVsyncProbeFrames &&
@@ -270,6 +370,9 @@ int RunWindow(const Options& options, int argc, char** argv) {
             break;
         }
     }
+    if (FinishRecording(recorder, options) != 0) {
+        status = 1;
+    }
     world.SendApplicationQuit();
     engine::StopPlatform();
     return status;
@@ -293,10 +396,14 @@ int main(int argc, char** argv) {
         engine::log::Warning(
             "[App] no folder for saved data; progress is kept in memory only for this run");
     }
-    engine::Prefs::Open(prefsPath);
-
     const Options options = ParseOptions(argc, argv);
-    SeedRandomness(options, settings);
+    if (!options.replay.empty()) {
+        // A replay brings its own saved data and seed, and leaves the player's file alone.
+        engine::AudioSystem::SetDefaultMode(engine::AudioMode::Silent);
+        return RunReplay(options);
+    }
+    engine::Prefs::Open(prefsPath);
+    const std::uint64_t seed = SeedRandomness(options, settings);
     if (options.headless || !options.screenshot.empty()) {
         engine::AudioSystem::SetDefaultMode(engine::AudioMode::Silent);
     }
@@ -308,5 +415,5 @@ int main(int argc, char** argv) {
     if (!options.screenshot.empty()) {
         return RunScreenshot(options);
     }
-    return options.headless ? RunHeadless(options) : RunWindow(options, argc, argv);
+    return options.headless ? RunHeadless(options, seed) : RunWindow(options, seed, argc, argv);
 }

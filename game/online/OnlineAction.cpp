@@ -7,6 +7,8 @@
 #include "game/online/MyLeaderboardManager.h"
 #include "game/online/NoInternetPopup.h"
 #include "game/online/PlayfabGameController.h"
+#include "game/online/ReferralCodeDemo.h"
+#include "game/online/ShareManager.h"
 
 namespace game {
 
@@ -28,6 +30,22 @@ void OnlineAction::Run() {
     if (verb == "close") {
         if (target) {
             target->SetActive(false);
+        }
+    } else if (verb == "open") {
+        if (target) {
+            target->SetActive(true);
+        }
+    } else if (verb == "Redeem") {
+        if (auto* referral = c != nullptr ? c->GetComponent<ReferralCodeDemo>() : nullptr) {
+            referral->OnRedeemClicked();
+        }
+    } else if (verb == "ShareCode" || verb == "ShareBtn") {
+        if (auto* share = c != nullptr ? c->GetComponent<ShareManager>() : nullptr) {
+            if (verb == "ShareCode") {
+                share->ShareCode();
+            } else {
+                share->ShareBtn();
+            }
         }
     } else if (verb == "closeOnline") {
         if (c != nullptr) {

@@ -1,6 +1,9 @@
 #pragma once
 // What a button of the online panels does, authored as text on the button:
 //   "close"                     hides `target`
+//   "open"                      shows `target`
+//   "Redeem"                    sends the friend's referral code typed in the referral panel
+//   "ShareCode", "ShareBtn"     shares the player's referral code, or the game
 //   "closeOnline"               hides every online panel
 //   "SetName"                   sends the name typed in the name panel
 //   "ShowTournament:<name>"     "daily", "weekly" or "monthly"

@@ -14,9 +14,12 @@
 #include "game/online/MyLeaderboardManager.h"
 #include "game/online/OnEnableScriptLeaderboard.h"
 #include "game/online/OnlineAction.h"
+#include "game/online/OpenUrl.h"
 #include "game/online/PanelSpawner.h"
 #include "game/online/PlayfabGameController.h"
 #include "game/online/PlayfabManager.h"
+#include "game/online/ReferralCodeDemo.h"
+#include "game/online/ShareManager.h"
 #include "game/online/WalletTypes.h"
 #include "game/online/fetchBalance.h"
 #include "game/online/mithdraw.h"
@@ -125,6 +128,31 @@ void RegisterOnlineTypes() {
                 t.Field("messagePanel", &PlayfabGameController::messagePanel);
                 t.Field("installPanel", &PlayfabGameController::installPanel);
                 t.Field("withdrawalObject", &PlayfabGameController::withdrawalObject);
+            });
+        engine::RegisterComponent<OpenUrl>("OpenUrl", [](engine::TypeBuilder<OpenUrl>& t) {
+            t.Field("url", &OpenUrl::url);
+            t.Field("linkIndex", &OpenUrl::linkIndex);
+            t.Field("isRewarding", &OpenUrl::isRewarding);
+            t.Field("checkImage", &OpenUrl::checkImage);
+            t.Field("messageText", &OpenUrl::messageText);
+        });
+        engine::RegisterComponent<ReferralCodeDemo>(
+            "ReferralCodeDemo", [](engine::TypeBuilder<ReferralCodeDemo>& t) {
+                t.Field("redeem", &ReferralCodeDemo::redeem);
+                t.Field("redeemedReferralPanel", &ReferralCodeDemo::redeemedReferralPanel);
+                t.Field("inputReferralCode", &ReferralCodeDemo::inputReferralCode);
+                t.Field("myReferralCode", &ReferralCodeDemo::myReferralCode);
+                t.Field("redeemGroup", &ReferralCodeDemo::redeemGroup);
+                t.Field("redeemEntry", &ReferralCodeDemo::redeemEntry);
+                t.Field("badgeName", &ReferralCodeDemo::badgeName);
+                t.Field("errorMsg", &ReferralCodeDemo::errorMsg);
+                t.Field("redeemedText", &ReferralCodeDemo::redeemedText);
+            });
+        engine::RegisterComponent<ShareManager>(
+            "ShareManager", [](engine::TypeBuilder<ShareManager>& t) {
+                t.Field("TotalInvitedTxt", &ShareManager::TotalInvitedTxt);
+                t.Field("Locks", &ShareManager::Locks);
+                t.Field("RewardSats", &ShareManager::RewardSats);
             });
         engine::RegisterComponent<PanelSpawner>(
             "PanelSpawner",

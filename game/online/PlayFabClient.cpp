@@ -65,6 +65,18 @@ std::optional<json> PlayFabClient::DecodeEnvelope(const engine::HttpResponse& re
         if (auto it = envelope.find("errorMessage"); it != envelope.end() && it->is_string()) {
             error.errorMessage = it->get<std::string>();
         }
+        if (auto it = envelope.find("errorDetails"); it != envelope.end() && it->is_object()) {
+            for (const auto& [field, messages] : it->items()) {
+                if (!messages.is_array()) {
+                    continue;
+                }
+                for (const json& m : messages) {
+                    if (m.is_string()) {
+                        error.errorDetails.push_back(field + ": " + m.get<std::string>());
+                    }
+                }
+            }
+        }
         if (error.error.empty()) {
             error.error = "ServiceError";
         }
@@ -156,7 +168,8 @@ void PlayFabClient::LoginWithCustomID(const std::string& customId, bool createAc
         auto ticket = data.find("SessionTicket");
         if (ticket == data.end() || !ticket->is_string() || ticket->get<std::string>().empty()) {
             if (onError) {
-                onError(PlayFabError{200, "BadReply", 0, "the sign-in reply carries no ticket"});
+                onError(
+                    PlayFabError{200, "BadReply", 0, "the sign-in reply carries no ticket", {}});
             }
             return;
         }
@@ -181,7 +194,7 @@ void PlayFabClient::Call(std::string_view operation, const json& request, engine
         none.url = "about:not-signed-in";
         engine::Http::Send(none, owner, nullptr, [onError](const engine::HttpResponse&) {
             if (onError) {
-                onError(PlayFabError{0, "NotAuthenticated", 1074, "not signed in"});
+                onError(PlayFabError{0, "NotAuthenticated", 1074, "not signed in", {}});
             }
         });
         return;

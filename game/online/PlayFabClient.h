@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,8 @@ struct PlayFabError {
     std::string error;         // "NameNotAvailable", "JavascriptException", "Timeout", ...
     int errorCode = 0;         // PlayFab's numeric code; 0 for transport failures
     std::string errorMessage;  // for logs and, where a screen shows it, for the player
+    // The envelope's per-field messages (errorDetails), one text a message, in reply order.
+    std::vector<std::string> errorDetails;
 
     // "error (errorCode): errorMessage", for the log.
     std::string GenerateErrorReport() const;

@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/Render.h"
+#include "engine/settings/Settings.h"
 #include "engine/ui/Ui.h"
 #include "game/core/EventDispatcher.h"
 #include "game/data/SaveData.h"
@@ -16,6 +17,7 @@
 #include "game/online/LeaderboardManager.h"
 #include "game/online/MyLeaderboardManager.h"
 #include "game/online/PlayfabGameController.h"
+#include "game/online/ReferralCodeDemo.h"
 #include "game/online/WalletShots.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/ResultPanel.h"
@@ -111,6 +113,39 @@ bool CaptureWheel(PlayfabGameController& online, Shooter& shooter) {
     return ok;
 }
 
+// The player's referral code, the entry of a friend's, and the follow-and-win pages with the
+// first one paid.
+bool CaptureReferral(PlayfabGameController& online, Shooter& shooter) {
+    auto* referral = online.GetComponent<ReferralCodeDemo>();
+    if (referral == nullptr) {
+        engine::log::Error("the referral panels did not load");
+        return false;
+    }
+    online.ShowLoading(false, "");
+    referral->OnLoginCallback(nlohmann::json::parse(R"({"PlayFabId":"9F3C2E81D0A4B7C6"})"));
+    referral->HandleInventory(nlohmann::json::parse(R"({"Inventory":[]})"));
+    online.OpenReferPanel();
+    shooter.Run(0.2);
+    bool ok = shooter.Save("online_refer.png");
+    online.CloseOnlinePanels();
+    online.ReferralPanel->SetActive(true);
+    if (referral->inputReferralCode) {
+        referral->inputReferralCode->SetText("9F3C2E81D0A4B7C6");
+    }
+    if (referral->errorMsg) {
+        referral->errorMsg->SetText("You cannot use your own referral code.");
+    }
+    shooter.Run(0.2);
+    ok = shooter.Save("online_referral_entry.png") && ok;
+    online.CloseOnlinePanels();
+    engine::Prefs::SetInt(engine::Settings::Current().GetString("links.followAndWin.0"), 1);
+    online.OpenFollowAndWinPanel();
+    shooter.Run(0.2);
+    ok = shooter.Save("online_follow.png") && ok;
+    online.CloseOnlinePanels();
+    return ok;
+}
+
 // The online panels over the home screen, with balances and boards as a signed-in player sees
 // them (written here, so the pictures do not depend on a backend).
 bool CaptureOnline(engine::World& world, Shooter& shooter) {
@@ -199,6 +234,7 @@ bool CaptureOnline(engine::World& world, Shooter& shooter) {
          ok;
     online->CloseOnlinePanels();
     ok = CaptureWheel(*online, shooter) && ok;
+    ok = CaptureReferral(*online, shooter) && ok;
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/autoplay/AutoPlayer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +129,8 @@ float WrapDegrees(float a) {
 // play set as the one reached. Everything after that goes through the pointer.
 class Session : public game::EventSubscriber {
   public:
-    Session(int level, unsigned seed) {
+    Session(int level, unsigned seed, const PlayHooks& hooks)
+        : frameMilliseconds(hooks.frameMilliseconds) {
         engine::Prefs::OpenInMemory();
         game::SaveData::ResetRunState();
         game::SaveData::SetLevelUnlocked(level - 1);
@@ -138,8 +140,7 @@ class Session : public game::EventSubscriber {
         auto owned = std::make_unique<engine::VirtualClock>();
         clock = owned.get();
         world = std::make_unique<engine::World>(std::move(owned));
-        world->GetSystem<engine::RenderSystem>().Init(
-            {engine::RenderBackend::Headless, kScreenWidth, kScreenHeight});
+        world->GetSystem<engine::RenderSystem>().Init({hooks.backend, kScreenWidth, kScreenHeight});
         game::AddGameScenes(*world);
         world->LoadSceneNow(game::kBootSceneName);
         game::EventDispatcher::Instance()->AddListener<game::EventKey::EndGame>(this,
@@ -188,7 +189,15 @@ class Session : public game::EventSubscriber {
             engine::Input::InjectPointerMove(camera->WorldToScreenPoint(heldAt));
         }
         clock->Advance(kFrame);
+        if (frameMilliseconds == nullptr) {
+            world->Step();
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
         world->Step();
+        frameMilliseconds->push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
     }
 
     void OnEnd(game::EventKey::EndGame e) {
@@ -260,6 +269,7 @@ class Session : public game::EventSubscriber {
         return manager != nullptr ? manager->GetPanel<game::IngamePanel>() : nullptr;
     }
 
+    std::vector<double>* frameMilliseconds = nullptr;  // where frame times go, when measured
     std::unique_ptr<engine::World> world;
     engine::VirtualClock* clock = nullptr;
     engine::Camera* camera = nullptr;
@@ -836,10 +846,10 @@ class Bot {
 
 }  // namespace
 
-Result PlayLevel(int level, double maxSeconds, unsigned seed) {
+Result PlayLevel(int level, double maxSeconds, unsigned seed, const PlayHooks& hooks) {
     Result r;
     r.level = level;
-    Session s(level, seed);
+    Session s(level, seed, hooks);
     if (!s.StartLevel()) {
         return r;
     }

@@ -4,6 +4,9 @@
 // are, holds its finger on the ground or on a guard, and lets go.
 
 #include <string>
+#include <vector>
+
+#include "engine/render/Render.h"
 
 namespace autoplay {
 
@@ -18,9 +21,17 @@ struct Result {
     int hitsTaken = 0;
 };
 
+// How a level is played for a measurement: where the game draws, and where the wall time of
+// each frame (the game's whole frame, drawing included, not the player's thinking) goes.
+struct PlayHooks {
+    engine::RenderBackend backend = engine::RenderBackend::Headless;
+    std::vector<double>* frameMilliseconds = nullptr;  // appended to, one entry a frame
+};
+
 // Plays level `level` (1 to 50 and beyond) for at most `maxSeconds` of simulated time; `seed`
 // seeds the game's randomness (the guards' patrols), so a run can be repeated exactly.
-Result PlayLevel(int level, double maxSeconds = 240.0, unsigned seed = 2024);
+Result PlayLevel(int level, double maxSeconds = 240.0, unsigned seed = 2024,
+                 const PlayHooks& hooks = {});
 
 // One line of the results table, and its header.
 std::string TableHeader();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/log/Log.h"
 #include "tests/engine/core/Recorder.h"
 #include "tests/support/WorldFixture.h"
@@ -67,6 +69,22 @@ TEST_F(SceneTest, PauseAndQuitReachActiveComponents) {
     world().SendApplicationQuit();
     EXPECT_EQ(l->pauses, 1);
     EXPECT_EQ(l->quits, 1);
+}
+
+TEST_F(SceneTest, FocusChangesReachActiveComponentsOnly) {
+    struct Listener : Component {
+        std::vector<bool> seen;
+        void OnApplicationFocus(bool hasFocus) override { seen.push_back(hasFocus); }
+    };
+    auto* on = world().CreateObject("On")->AddComponent<Listener>();
+    GameObject* hidden = world().CreateObject("Off");
+    auto* off = hidden->AddComponent<Listener>();
+    hidden->SetActive(false);
+    Step();
+    world().SendApplicationFocus(false);
+    world().SendApplicationFocus(true);
+    EXPECT_EQ(on->seen, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(off->seen.empty());
 }
 
 // A system that another system's constructor makes, and the other one, which still uses it

@@ -217,6 +217,24 @@ TEST_F(HttpTest, UnusableRequestsFailFromTheNextPoll) {
     }
 }
 
+TEST_F(HttpTest, AnOfflineClientFailsEveryRequestFromTheNextPollWithoutTheNetwork) {
+    Outcome offline, online;
+    HttpRequest request;
+    request.url = server.Url("/hello");
+    client.SetOffline(true);
+    EXPECT_TRUE(client.IsOffline());
+    Send(request, offline);
+    EXPECT_EQ(offline.errors, 0) << "no callback from inside Send";
+    client.Poll();
+    ASSERT_EQ(offline.errors, 1);
+    EXPECT_EQ(offline.last.error, HttpError::Connect) << "the server is up: only offline fails";
+
+    client.SetOffline(false);
+    Send(request, online);
+    PollUntilIdle();
+    EXPECT_EQ(online.successes, 1) << online.last.message;
+}
+
 TEST_F(HttpTest, DestroyedOwnerOrCancelMeansNoCallback) {
     Outcome ownedOutcome, cancelledOutcome, keptOutcome;
     bool ownerAlive = true;

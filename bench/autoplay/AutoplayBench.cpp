@@ -1,0 +1,234 @@
+// The whole game as the automatic player plays it, measured frame by frame.
+//
+// AutoplayFrames: every authored level (1 to 50) played by the automatic player, each frame of
+//   the game (input, fixed steps and physics, updates, routines, tweens, and the drawing into
+//   the offscreen picture with the engine's own rasteriser) timed on its own; the player's own
+//   thinking between frames is left out. Counters: frames, p50_ms, p99_ms, max_ms and
+//   levels_won. Goal: p99 under 4 ms and no frame over 16.7 ms (one frame of a 60 Hz display).
+// PeakMemory: the process's peak resident memory (VmHWM) once every screen has been drawn
+//   (./run screenshot DIR --screens) and all 50 levels played offscreen. Goal: under 64 MB.
+// WindowFrames: three levels played in a real window of a virtual X server (Xvfb, started
+//   here on a display it picks), each frame timed up to SDL's present; skipped with a message
+//   when Xvfb is not installed. Same goals as AutoplayFrames.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/Resources.h"
+#include "engine/log/Log.h"
+#include "engine/render/Render.h"
+#include "game/modules/Modules.h"
+#include "game/screens/ScreenShots.h"
+#include "tools/autoplay/AutoPlayer.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr unsigned kSeed = 2024;
+constexpr double kLevelSeconds = 240;  // [s] of play at most per level
+constexpr int kWindowLevels[] = {10, 30, 50};
+
+void Prepare() {
+    static bool done = false;
+    if (!done) {
+        done = true;
+        game::RegisterModules();
+        engine::log::SetMinimumLevel(engine::LogLevel::Error);
+        engine::Resources::SetRoot(std::filesystem::path(VANTREL_SOURCE_DIR) / "assets" /
+                                   "Resources");
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+}
+
+double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
+void Report(benchmark::State& state, const std::vector<double>& frames, int won) {
+    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["p50_ms"] = Percentile(frames, 0.50);
+    state.counters["p99_ms"] = Percentile(frames, 0.99);
+    state.counters["max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+    state.counters["levels_won"] = won;
+}
+
+// Plays levels 1 to 50 offscreen once per process; the frame times of that run.
+const std::vector<double>& OffscreenFrames(int* won) {
+    static std::vector<double> frames;
+    static int levelsWon = -1;
+    if (levelsWon < 0) {
+        levelsWon = 0;
+        autoplay::PlayHooks hooks;
+        hooks.backend = engine::RenderBackend::Offscreen;
+        hooks.frameMilliseconds = &frames;
+        for (int level = 1; level <= 50; ++level) {
+            levelsWon += autoplay::PlayLevel(level, kLevelSeconds, kSeed, hooks).won ? 1 : 0;
+        }
+    }
+    *won = levelsWon;
+    return frames;
+}
+
+void AutoplayFrames(benchmark::State& state) {
+    Prepare();
+    for (auto _ : state) {
+        int won = 0;
+        const std::vector<double>& frames = OffscreenFrames(&won);
+        Report(state, frames, won);
+    }
+}
+BENCHMARK(AutoplayFrames)->Iterations(1)->Unit(benchmark::kSecond);
+
+// [MB] the peak resident memory of the process so far.
+double PeakResidentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void PeakMemory(benchmark::State& state) {
+    Prepare();
+    for (auto _ : state) {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() /
+            ("vantrel-bench-screens-" + std::to_string(::getpid()));
+        const int failed = game::CaptureScreens(folder.string());
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        int won = 0;
+        OffscreenFrames(&won);
+        if (failed != 0) {
+            state.SkipWithError("a screen could not be drawn");
+        }
+        state.counters["peak_MB"] = PeakResidentMegabytes();
+        state.counters["levels_won"] = won;
+    }
+}
+BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A virtual X server on a display of its own choosing, for as long as the object lives.
+class VirtualDisplay {
+  public:
+    VirtualDisplay() {
+        const char* path = std::getenv("PATH");
+        std::string xvfb;
+        for (std::string dirs = path != nullptr ? path : ""; !dirs.empty();) {
+            const auto colon = dirs.find(':');
+            const std::string dir = dirs.substr(0, colon);
+            dirs = colon == std::string::npos ? "" : dirs.substr(colon + 1);
+            if (!dir.empty() && ::access((dir + "/Xvfb").c_str(), X_OK) == 0) {
+                xvfb = dir + "/Xvfb";
+                break;
+            }
+        }
+        if (xvfb.empty()) {
+            error = "Xvfb is not installed (./run installs the xvfb package): skipped";
+            return;
+        }
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            error = "no pipe for Xvfb";
+            return;
+        }
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {xvfb, "-displayfd",  fd,          "-screen",
+                                         "0",  "640x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const int spawned =
+            posix_spawn(&pid, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            ::close(fds[0]);
+            pid = -1;
+            error = "Xvfb could not be started";
+            return;
+        }
+        // Xvfb writes the display number it took once it accepts clients.
+        std::string number;
+        char c = 0;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') {
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty()) {
+            error = "Xvfb did not start a display";
+            return;
+        }
+        display = ":" + number;
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    std::string display;  // ":N" once started
+    std::string error;    // why there is none
+
+  private:
+    pid_t pid = -1;
+};
+
+void WindowFrames(benchmark::State& state) {
+    Prepare();
+    for (auto _ : state) {
+        VirtualDisplay x;
+        if (x.display.empty()) {
+            state.SkipWithError(x.error.c_str());
+            break;
+        }
+        ::setenv("DISPLAY", x.display.c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        std::vector<double> frames;
+        autoplay::PlayHooks hooks;
+        hooks.backend = engine::RenderBackend::Window;
+        hooks.frameMilliseconds = &frames;
+        int won = 0;
+        for (const int level : kWindowLevels) {
+            won += autoplay::PlayLevel(level, kLevelSeconds, kSeed, hooks).won ? 1 : 0;
+        }
+        ::unsetenv("SDL_VIDEODRIVER");
+        Report(state, frames, won);
+        if (frames.empty()) {
+            state.SkipWithError("no window could be opened on the virtual display");
+        }
+    }
+}
+BENCHMARK(WindowFrames)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
