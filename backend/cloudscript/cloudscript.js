@@ -7,7 +7,8 @@
 //
 // Title Internal Data holds the settings (see backend/emulator/title-settings.json for the
 // keys and the local development values). Currencies: "PT" points, "SR" satoshis withdrawn
-// today, "KV" Kovra. Per-player state lives in the player's internal data under "vantrel".
+// today, "KV" Kovra, "ZD" satoshis paid to a ZEBEDEE account on a day (on that account's and
+// day's ledger account). Per-player state lives in the player's internal data under "vantrel".
 //
 // Every function replies { type, success, data } with `type` naming the function; "getKovra"
 // gives `data` as a number, "getUserData" gives `data` = { email, gamertag }, and
@@ -289,98 +290,205 @@ handlers.UpdateHighScore = function (args, context) {
   return reply('UpdateHighScore', true, amount);
 };
 
-function zbdLimitKey(userId) {
-  return 'zbdDaily_' + userId;
+// The day's limit per ZEBEDEE account is counted on one ledger account per ZEBEDEE account
+// and UTC day, in the currency "ZD": adding to a balance is atomic on the title, so
+// withdrawals running at the same time on different servers each see every reservation made
+// before theirs, and together never pass the limit.
+function zbdLedger(zbdId, day) {
+  return server.LoginWithServerCustomId({ ServerCustomId: 'zbd-day:' + zbdId + ':' + day, CreateAccount: true }).PlayFabId;
 }
 
-function readZbdDaily(userId, today) {
-  var raw = server.GetTitleInternalData({ Keys: [zbdLimitKey(userId)] }).Data || {};
-  var rec = null;
+function changeLedger(ledger, amount) {
+  var request = { PlayFabId: ledger, VirtualCurrency: 'ZD', Amount: Math.abs(amount) };
+  return (amount >= 0 ? server.AddUserVirtualCurrency(request) : server.SubtractUserVirtualCurrency(request)).Balance;
+}
+
+function parseJson(text) {
   try {
-    rec = JSON.parse(raw[zbdLimitKey(userId)] || 'null');
+    return JSON.parse(text);
   } catch (e) {
-    rec = null;
+    return null;
   }
-  if (!rec || rec.day !== today) rec = { day: today, sats: 0 };
-  return rec;
 }
 
-function writeZbdDaily(userId, rec) {
-  server.SetTitleInternalData({ Key: zbdLimitKey(userId), Value: JSON.stringify(rec) });
+// The ZEBEDEE account's gamertag now: gamertags can change, the account id does not.
+function currentGamertag(s, zbdId) {
+  var text;
+  try {
+    text = http.request(s.zbdBaseUrl + 'v0/gamertag/user-id/' + encodeURIComponent(zbdId), 'get', null, null, { apikey: s.zbdApiKey }, false);
+  } catch (e) {
+    return null;
+  }
+  var res = parseJson(text);
+  return res && res.success === true && res.data && typeof res.data.gamertag === 'string' && res.data.gamertag ? res.data.gamertag : null;
 }
 
-// Pays through ZEBEDEE; returns { ok, message }. Only a reply that says the payment settled
-// counts as paid.
-function payGamertag(s, gamertag, sats) {
-  var body = JSON.stringify({ amount: String(sats * 1000), gamertag: gamertag, description: 'Vantrel withdrawal' });
+// Pays through ZEBEDEE; returns { outcome: 'paid' | 'refused' | 'unknown', message }. The
+// payment carries the withdrawal's id, under which ZEBEDEE pays it at most once: sending
+// the same withdrawal again answers with the payment already made. Only a reply saying
+// the payment settled counts as paid, and only a reply refusing it as refused; no reply
+// (or one that cannot be read) leaves the outcome unknown.
+function payGamertag(s, pending) {
+  var body = JSON.stringify({
+    amount: String(pending.amount * 1000), gamertag: pending.gamertag, description: 'Vantrel withdrawal', internalId: pending.id
+  });
   var text;
   try {
     text = http.request(s.zbdBaseUrl + 'v0/gamertag/send-payment', 'post', body, 'application/json', { apikey: s.zbdApiKey }, false);
   } catch (e) {
-    return { ok: false, message: 'ZEBEDEE could not be reached' };
+    return { outcome: 'unknown', message: 'ZEBEDEE did not answer' };
   }
-  var res = null;
-  try {
-    res = JSON.parse(text);
-  } catch (e) {
-    res = null;
-  }
+  var res = parseJson(text);
   if (res && res.success === true && res.data && (res.data.status === 'settled' || res.data.status === 'completed')) {
-    return { ok: true, transactionId: res.data.transactionId };
+    return { outcome: 'paid', transactionId: res.data.transactionId };
   }
-  var message = res && typeof res.message === 'string' ? res.message : 'unexpected reply';
-  return { ok: false, message: message.slice(0, 200) };
+  if (res && res.success === false) {
+    var message = typeof res.message === 'string' ? res.message : 'refused';
+    return { outcome: 'refused', message: message.slice(0, 200) };
+  }
+  return { outcome: 'unknown', message: 'unexpected reply' };
+}
+
+// Gives back what a withdrawal reserved: the points, the player's count of the day (when
+// it is still that day) and the ZEBEDEE account's count on its day's ledger.
+function refund(state, pending) {
+  addCurrency('PT', pending.amount);
+  if (state.srDay === pending.day) subtractCurrency('SR', pending.amount);
+  changeLedger(pending.ledger, -pending.amount);
+}
+
+function successText(pending) {
+  return 'WITHDRAW SUCCESSFUL! ' + pending.amount + ' sats sent to ' + pending.gamertag;
+}
+
+var kStillChecking = 'Your last withdrawal is still being confirmed by ZEBEDEE. Please try again in a moment.';
+var kOnItsWay = 'Another withdrawal is on its way. Please try again in a moment.';
+var kPendingPrefix = 'withdrawal_';
+// [ms] a withdrawal younger than this may still be running on another server: it is left to
+// that call rather than settled here.
+var kSettleAfterMs = 60000;
+
+// Withdrawals whose outcome is not known yet, each under its own key of the player's internal
+// data, so that withdrawals running at once never overwrite each other's record.
+function pendingWithdrawals() {
+  var data = server.GetUserInternalData({ PlayFabId: currentPlayerId }).Data || {};
+  var out = [];
+  for (var key in data) {
+    if (!Object.prototype.hasOwnProperty.call(data, key) || key.indexOf(kPendingPrefix) !== 0) continue;
+    var p = parseJson(data[key].Value);
+    if (p && typeof p === 'object' && isWhole(p.amount, 1, kInt32Max)) out.push(p);
+  }
+  return out;
+}
+
+function writePending(pending) {
+  var data = {};
+  data[kPendingPrefix + pending.id] = JSON.stringify(pending);
+  server.UpdateUserInternalData({ PlayFabId: currentPlayerId, Data: data });
+}
+
+function clearPending(pending) {
+  server.UpdateUserInternalData({ PlayFabId: currentPlayerId, KeysToRemove: [kPendingPrefix + pending.id] });
+}
+
+// Finishes a withdrawal whose outcome was unknown; returns its outcome.
+function settlePending(s, state, pending) {
+  var paid = payGamertag(s, pending);
+  if (paid.outcome === 'unknown') return paid;
+  // Closed before anything is given back: a call that fails in between can lose the
+  // reservation, never pay or refund it twice.
+  clearPending(pending);
+  if (paid.outcome === 'refused') refund(state, pending);
+  else log.info('withdrawal paid', { sats: pending.amount, transactionId: paid.transactionId });
+  return paid;
 }
 
 handlers.withdraw = function (args, context) {
   var s = settings();
   var amount = param(args, 'amount');
   var state = readState();
-  if (!state.zbd || !state.zbd.id || !state.zbd.gamertag) return reply('withdraw', false, 'please login with ZEBEDEE');
+  if (!state.zbd || !state.zbd.id) return reply('withdraw', false, 'please login with ZEBEDEE');
+  var now = Date.now();
+  var earlier = pendingWithdrawals();
+  for (var i = 0; i < earlier.length; i++) {
+    var age = typeof earlier[i].at === 'number' ? now - earlier[i].at : kSettleAfterMs;
+    if (age < kSettleAfterMs) return reply('withdraw', false, kOnItsWay);
+    var settled = settlePending(s, state, earlier[i]);
+    if (settled.outcome === 'unknown') return reply('withdraw', false, kStillChecking);
+    if (settled.outcome === 'paid') return reply('withdraw', true, successText(earlier[i]));
+  }
+  var b = balances();
+  // A new day is told to the game before anything is paid, so that it starts the day's
+  // count afresh ("setsatRedeemed") and asks again for the amount it may withdraw.
+  var day = state.srDay;
+  var rolled = rollWithdrawDay(state, now, b.SR);
+  if (state.srDay !== day) writeState(state);
+  if (rolled) return reply('hasDayPassed', true, 'A new day has begun: you can withdraw ' + s.dailyWithdrawLimit + ' sats today.');
   if (!isWhole(amount, 1, s.dailyWithdrawLimit)) {
+    if (b.SR >= s.dailyWithdrawLimit) return reply('withdraw', false, 'You can withdraw ' + s.dailyWithdrawLimit + ' sats in a day. Come back tomorrow.');
     return reply('withdraw', false, 'Invalid amount: from 1 to ' + s.dailyWithdrawLimit + ' sats');
   }
-  var now = Date.now();
-  var today = utcDay(now);
-  var b = balances();
-  var day = state.srDay;
-  if (rollWithdrawDay(state, now, b.SR)) b.SR = 0;
-  if (state.srDay !== day) writeState(state);
-  var zbdDaily = readZbdDaily(state.zbd.id, today);
-  var left = Math.min(s.dailyWithdrawLimit - b.SR, s.dailyWithdrawLimit - zbdDaily.sats);
+  var left = s.dailyWithdrawLimit - b.SR;
   if (left <= 0) return reply('withdraw', false, 'You can withdraw ' + s.dailyWithdrawLimit + ' sats in a day. Come back tomorrow.');
   if (amount > left) return reply('withdraw', false, 'You can withdraw ' + left + ' more sats today.');
   if (amount > b.PT) return reply('withdraw', false, 'NOT ENOUGH BALANCE! You have ' + b.PT + ' sats.');
+  var gamertag = currentGamertag(s, state.zbd.id);
+  if (!gamertag) return reply('withdraw', false, 'Your ZEBEDEE account could not be found. Please sign in with ZEBEDEE again.');
+  var ledger = zbdLedger(state.zbd.id, state.srDay);
 
-  // Reserve first, so that withdrawals running at the same time cannot both spend the same
-  // balance or the same part of the day's limit; give the reservation back if not paid.
+  // Reserve first, each with one atomic change whose result is checked afterwards, so that
+  // withdrawals running at the same time cannot spend the same balance or the same part of
+  // a day's limit; a refused reservation is given back.
+  var pending = { id: null, amount: amount, day: state.srDay, ledger: ledger, gamertag: gamertag, at: now };
   var pt = subtractCurrency('PT', amount);
-  var sr;
-  var reserved = 1;
+  var refuse = null;
+  var done = 1;
+  var written = false;
   try {
-    sr = addCurrency('SR', amount);
-    reserved = 2;
-    zbdDaily.sats += amount;
-    writeZbdDaily(state.zbd.id, zbdDaily);
+    if (pt < 0) {
+      refuse = 'NOT ENOUGH BALANCE!';
+    } else {
+      var sr = addCurrency('SR', amount);
+      done = 2;
+      var accountSats = changeLedger(ledger, amount);
+      done = 3;
+      if (sr > s.dailyWithdrawLimit) refuse = 'You can withdraw ' + s.dailyWithdrawLimit + ' sats in a day. Come back tomorrow.';
+      else if (accountSats > s.dailyWithdrawLimit) {
+        var accountLeft = Math.max(0, s.dailyWithdrawLimit - (accountSats - amount));
+        refuse = accountLeft > 0 ? 'You can withdraw ' + accountLeft + ' more sats today.'
+          : 'This ZEBEDEE account has had ' + s.dailyWithdrawLimit + ' sats today. Come back tomorrow.';
+      }
+    }
+    if (!refuse) {
+      // The withdrawal is written, with its own id, before ZEBEDEE is asked: from here on
+      // it is paid or given back exactly once, whatever becomes of this call.
+      pending.id = String(currentPlayerId) + '-' + now.toString(36) + '-' + Math.floor(Math.random() * 1e9).toString(36);
+      writePending(pending);
+      written = true;
+    }
   } catch (e) {
-    // Nothing is paid yet: give back what was reserved before the failure.
-    addCurrency('PT', amount);
-    if (reserved === 2) subtractCurrency('SR', amount);
+    if (!written) {
+      addCurrency('PT', amount);
+      if (done >= 2) subtractCurrency('SR', amount);
+      if (done >= 3) changeLedger(ledger, -amount);
+    }
     throw e;
   }
-  var refuse = null;
-  if (pt < 0) refuse = 'NOT ENOUGH BALANCE!';
-  else if (sr > s.dailyWithdrawLimit) refuse = 'You can withdraw ' + s.dailyWithdrawLimit + ' sats in a day. Come back tomorrow.';
-  var paid = refuse ? null : payGamertag(s, state.zbd.gamertag, amount);
-  if (refuse || !paid.ok) {
+  if (refuse) {
     addCurrency('PT', amount);
-    subtractCurrency('SR', amount);
-    zbdDaily.sats -= amount;
-    writeZbdDaily(state.zbd.id, zbdDaily);
-    return reply('withdraw', false, refuse || 'Payment failed: ' + paid.message);
+    if (done >= 2) subtractCurrency('SR', amount);
+    if (done >= 3) changeLedger(ledger, -amount);
+    return reply('withdraw', false, refuse);
+  }
+  var paid = payGamertag(s, pending);
+  if (paid.outcome === 'unknown') return reply('withdraw', false, kStillChecking);
+  clearPending(pending);
+  if (paid.outcome === 'refused') {
+    refund(state, pending);
+    return reply('withdraw', false, 'Payment failed: ' + paid.message);
   }
   log.info('withdrawal paid', { sats: amount, transactionId: paid.transactionId });
-  return reply('withdraw', true, 'WITHDRAW SUCCESSFUL! ' + amount + ' sats sent to ' + state.zbd.gamertag);
+  return reply('withdraw', true, successText(pending));
 };
 
 handlers.getKovra = function (args, context) {

@@ -5,6 +5,7 @@
 #include "engine/settings/Settings.h"
 #include "engine/ui/Ui.h"
 #include "game/online/MyLeaderboardManager.h"
+#include "game/online/NoInternetPopup.h"
 #include "game/online/PlayfabGameController.h"
 #include "game/online/ReferralCodeDemo.h"
 #include "game/online/ShareManager.h"
@@ -70,6 +71,31 @@ void OnlineAction::Run() {
             if (c->NoticeMsg) {
                 c->NoticeMsg->SetActive(true);
             }
+        }
+    } else if (verb == "Withdraw") {
+        if (c != nullptr) {
+            c->WithdrawAll();
+        }
+    } else if (verb == "WalletTransfer") {
+        if (c != nullptr) {
+            c->AmountValidate();
+        }
+    } else if (verb == "WalletStore") {
+        if (c != nullptr) {
+            c->OpenWalletApponStore();
+        }
+    } else if (verb == "WalletBack") {
+        if (c != nullptr) {
+            c->OnStartReset();
+        }
+    } else if (verb == "ToggleCurrency") {
+        if (c != nullptr && c->dropDownCurrencyText) {
+            c->dropDownCurrencyText->SetText(c->dropDownCurrencyText->text == "KVR" ? "SATS"
+                                                                                    : "KVR");
+        }
+    } else if (verb == "RetryInternet") {
+        if (auto* popup = gameObject().world()->FindObjectOfType<NoInternetPopup>()) {
+            popup->Retry();
         }
     } else if (verb == "link") {
         const std::string url = engine::Settings::Current().GetString(arg);

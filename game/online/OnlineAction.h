@@ -10,6 +10,12 @@
 //   "EnrollTournament"          pays the tournament's entry fee
 //   "notice:<text>"             shows the online notice with that text
 //   "link:<setting path>"       opens the address held by that setting in the browser
+//   "Withdraw"                  the satoshi withdrawal to the player's ZEBEDEE account
+//   "WalletTransfer"            the typed amount to the wallet app
+//   "WalletStore"               the wallet app's store page
+//   "WalletBack"                back to the withdrawal view
+//   "ToggleCurrency"            the transfer's currency: SATS or KVR
+//   "RetryInternet"             the offline popup's retry
 // Unknown actions do nothing but log once.
 
 #include <string>

@@ -20,7 +20,9 @@
 #include "game/online/PlayfabManager.h"
 #include "game/online/ReferralCodeDemo.h"
 #include "game/online/ShareManager.h"
+#include "game/online/WalletTypes.h"
 #include "game/online/fetchBalance.h"
+#include "game/online/mithdraw.h"
 
 namespace game {
 
@@ -125,6 +127,7 @@ void RegisterOnlineTypes() {
                 t.Field("withdrawPanel", &PlayfabGameController::withdrawPanel);
                 t.Field("messagePanel", &PlayfabGameController::messagePanel);
                 t.Field("installPanel", &PlayfabGameController::installPanel);
+                t.Field("withdrawalObject", &PlayfabGameController::withdrawalObject);
             });
         engine::RegisterComponent<OpenUrl>("OpenUrl", [](engine::TypeBuilder<OpenUrl>& t) {
             t.Field("url", &OpenUrl::url);
@@ -177,6 +180,7 @@ void RegisterOnlineTypes() {
                 t.Field("btnRefer", &fetchBalance::btnRefer);
                 t.Field("btnFollow", &fetchBalance::btnFollow);
             });
+        RegisterWalletTypes();
         return true;
     }();
     (void)done;

@@ -355,6 +355,7 @@ void PlayfabGameController::OnStartReset() {
 
 void PlayfabGameController::OpenWithdrawPanel() {
     OnStartReset();
+    OnOpenWithdrawPanel();
 }
 void PlayfabGameController::OpenSharePanel() {
     SetShown(SharePanel, true);

@@ -23,6 +23,8 @@
 
 namespace game {
 
+class mithdraw;
+
 enum class TournamentType : int { DAILY = 0, WEEKLY = 1, MONTHLY = 2 };
 
 class PlayfabGameController : public engine::Component {
@@ -147,6 +149,27 @@ class PlayfabGameController : public engine::Component {
     void GetKovra();
     void AddKovra(int score, const std::string& type, bool isTrounament);
 
+    // Withdrawals: the satoshi withdrawal to the player's ZEBEDEE account (the amount asked for
+    // is what is left of the day's limit, up to the balance; the argument is not used), its
+    // bookkeeping, the daily progress bar, and the amount check of the wallet-app transfer.
+    static inline const std::string kNotEnoughBalance = "NOT ENOUGH BALANCE!";
+    static inline const std::string kWithdrawSuccessful = "WITHDRAW SUCCESSFUL!";
+    static inline const std::string kPleaseLogin = "please login with ZEBEDEE";
+    static inline const std::string kInvalidAmount = "Invalid Amount";
+    static inline const std::string kInsufficientBalance = "Insufficient Balance";
+    void Withdraw(int amount);
+    void WithdrawAll();
+    void PaymentSuccessful();
+    void OnOpenWithdrawPanel();
+    void HandleWithdrawReply(const nlohmann::json& functionResult);
+    void HandleSetsatRedeemedReply(const nlohmann::json& functionResult);
+    // The wallet-app transfer: the amount typed in `withdrawalAmountInput`, in the currency of
+    // `dropDownCurrencyText` ("KVR" or sats), checked against its balance, then handed to the
+    // wallet app through `withdrawalObject`.
+    void AmountValidate();
+    void OpenWalletApponStore();
+    engine::Ref<mithdraw> withdrawalObject;
+
     // Tournaments.
     void ShowTournament(const std::string& value);
     void EnrolledInTournament();
@@ -185,8 +208,13 @@ class PlayfabGameController : public engine::Component {
     engine::Coroutine LoginDorvaleServerLater();
     void loginDorvaleServer();
 
+    void ShowNotice(const std::string& text);
+    engine::Coroutine HideErrorLater();
+    engine::RoutineId hideError;
+
     PlayFabClient playFab;
     bool isDuplicate = false;
+    bool withdrawInFlight = false;
     bool loading = false;
     bool loginInFlight = false;
     double nextLoginAttempt = -1;  // [s] real time of the next try; -1: none planned

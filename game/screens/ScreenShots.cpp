@@ -18,6 +18,7 @@
 #include "game/online/MyLeaderboardManager.h"
 #include "game/online/PlayfabGameController.h"
 #include "game/online/ReferralCodeDemo.h"
+#include "game/online/WalletShots.h"
 #include "game/screens/GifBoxPanel.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/PrizeBoxPanel.h"
@@ -229,6 +230,10 @@ bool CaptureOnline(engine::World& world, Shooter& shooter) {
     online->ShowLoading(false, "");
     shooter.Run(0.1);
     ok = shooter.Save("online_withdraw.png") && ok;
+    ok = CaptureWallet(
+             world, [&](double seconds) { shooter.Run(seconds); },
+             [&](const std::string& name) { return shooter.Save(name); }) &&
+         ok;
     online->CloseOnlinePanels();
     ok = CaptureWheel(*online, shooter) && ok;
     ok = CaptureReferral(*online, shooter) && ok;

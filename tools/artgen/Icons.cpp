@@ -271,6 +271,33 @@ void Share(Canvas& c, Rng&) {
     }
 }
 
+// Three arcs of a wireless signal over its dot, crossed out in red: no network.
+void Offline(Canvas& c, Rng&) {
+    const Vec2 base = O + Vec2(0, 30);
+    Shape wedge = Polygon({base, base + Vec2(-70, -58), base + Vec2(70, -58)});
+    std::vector<Shape> arcs;
+    for (float r : {20.0f, 40.0f, 60.0f}) {
+        arcs.push_back(Intersect(Ring(base, r, 8), wedge));
+    }
+    arcs.push_back(Circle(base, 8));
+    Glyph(c, Union(arcs));
+    Coloured(c, Capsule(O + Vec2(-38, -38), O + Vec2(38, 38), 7), pal::kRed);
+}
+
+// A clock face at ten past ten: the cool-down of the withdrawal button.
+void ClockIcon(Canvas& c, Rng&) {
+    Coloured(c, Circle(O, 44), pal::kYellow);
+    c.Fill(Circle(O, 34), pal::kWhite);
+    for (int i = 0; i < 12; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 12.0f;
+        const Vec2 dir(std::sin(a), -std::cos(a));
+        c.Fill(Circle(O + dir * 28.0f, i % 3 == 0 ? 3.5f : 2.0f), pal::kInk);
+    }
+    c.Fill(Capsule(O, O + Vec2(-14, -10), 4), pal::kInk);
+    c.Fill(Capsule(O, O + Vec2(16, -18), 3), pal::kInk);
+    c.Fill(Circle(O, 5), pal::kRed);
+}
+
 }  // namespace
 
 void AddIconArt(Catalogue& cat) {
@@ -307,6 +334,8 @@ void AddIconArt(Catalogue& cat) {
     add("check", Check);
     add("share", Share);
     add("shield", [](Canvas& c, Rng&) { DrawShieldBadge(c, O, 104); });
+    add("offline", Offline);
+    add("clock", ClockIcon);
 }
 
 }  // namespace artgen

@@ -13,6 +13,7 @@ const { createClientApi } = require('./playfab');
 const { createAdminApi } = require('./admin');
 const { createZebedee } = require('./zebedee');
 const { createServices } = require('./services');
+const { createWallet } = require('./wallet');
 const { SyncHttpClient } = require('./httpSync');
 
 const kDefaultCloudScript = path.join(__dirname, '..', '..', 'cloudscript', 'cloudscript.js');
@@ -24,7 +25,7 @@ class Emulator {
     this.options = options;
     this.clock = new Clock();
     this.clock.offsetMs = options.clockOffsetMs || 0;
-    this.faults = { paymentFailure: null, probeStatus: null, ...(options.faults || {}) };
+    this.faults = { paymentFailure: null, probeStatus: null, losePaymentReplies: 0, ...(options.faults || {}) };
     this.title = { ...options.title, titleId: options.titleId };
     this.store = new Store(options.dbPath, { clock: this.clock, title: this.title });
     this.origin = null;
@@ -56,6 +57,7 @@ class Emulator {
     this.admin = createAdminApi({ store: this.store, title: this.title, runner: this.runner, shippedRevision: () => this.shippedRevision });
     this.zebedee = createZebedee({ store: this.store, clock: this.clock, title: this.title, faults: this.faults });
     this.services = createServices({ store: this.store, clock: this.clock, faults: this.faults });
+    this.wallet = createWallet({ scheme: options.deepLinkScheme || 'vantrel' });
   }
 
   // Title internal data as the cloud functions read it: texts, with the ZEBEDEE address
@@ -83,6 +85,7 @@ class Emulator {
         method, path: u.pathname, query: u.searchParams, headers: lower,
         body: Buffer.from(body ?? '', 'utf8'), remoteAddress: '127.0.0.1',
       });
+      if (reply.lost) return { error: 'timed out' };
       const text = reply.json !== undefined ? JSON.stringify(reply.json) : String(reply.body ?? '');
       return { status: reply.status, body: text };
     }
@@ -99,6 +102,7 @@ class Emulator {
     if (p.startsWith('/zbd')) return this.zebedee.handle(req, `/${p.slice(4).replace(/^\//, '')}`);
     if (p.startsWith('/time/')) return this.services.time(req, p.slice(5));
     if (p === '/probe' || p === '/probe/generate_204') return this.services.probe(req);
+    if (p.startsWith('/wallet/')) return this.wallet.handle(req, p.slice(7));
     if (p.startsWith('/rtdb')) return this.services.rtdb(req, `/${p.slice(5).replace(/^\//, '')}`);
     if (p.startsWith('/_emulator/') && this.options.testHooks) return this.hooks(req, p.slice(10));
     if (p === '/' && req.method === 'GET') {
@@ -125,6 +129,7 @@ class Emulator {
     }
     if (p === '/faults' && req.method === 'POST') {
       if ('paymentFailure' in body) this.faults.paymentFailure = typeof body.paymentFailure === 'string' ? body.paymentFailure : null;
+      if ('losePaymentReplies' in body) this.faults.losePaymentReplies = Number.isInteger(body.losePaymentReplies) ? Math.max(0, body.losePaymentReplies) : 0;
       if ('probeStatus' in body) this.faults.probeStatus = Number.isInteger(body.probeStatus) ? body.probeStatus : null;
       this.stateChanged();
       return { status: 200, json: this.faults };

@@ -120,6 +120,10 @@ CREATE TABLE IF NOT EXISTS cloudscript_revisions (
   published INTEGER NOT NULL,
   files TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS server_custom_ids (
+  server_custom_id TEXT PRIMARY KEY,
+  playfab_id TEXT NOT NULL
+);
 CREATE TABLE IF NOT EXISTS rtdb (
   id INTEGER PRIMARY KEY CHECK (id = 1),
   tree TEXT NOT NULL
@@ -151,6 +155,10 @@ class Store {
     this.db.pragma('synchronous = NORMAL');
     this.db.pragma('busy_timeout = 5000');
     this.db.exec(kSchema);
+    // Payments carry the payer's own id since the store's second version.
+    const paymentColumns = this.db.prepare('PRAGMA table_info(zbd_payments)').all().map((c) => c.name);
+    if (!paymentColumns.includes('internal_id')) this.db.exec('ALTER TABLE zbd_payments ADD COLUMN internal_id TEXT');
+    this.db.exec('CREATE UNIQUE INDEX IF NOT EXISTS zbd_payment_internal_id ON zbd_payments (internal_id) WHERE internal_id IS NOT NULL');
     this.clock = clock;
     this.title = title;
     this.currencyCodes = title.currencies.map((c) => c.code);
@@ -202,9 +210,23 @@ class Store {
     };
   }
 
-  // Runs fn inside one transaction; a throw rolls every write back.
+  // Runs fn inside one transaction; a throw rolls every write back. The write lock is taken
+  // at the start, so that processes sharing the file wait for each other instead of failing
+  // a read-then-write.
   transaction(fn) {
-    return this.db.transaction(fn)();
+    return this.db.transaction(fn).immediate();
+  }
+
+  // The player of a server-side custom id (its own namespace, apart from the clients' ids).
+  findPlayerByServerCustomId(serverCustomId) {
+    const row = this.db.prepare('SELECT playfab_id FROM server_custom_ids WHERE server_custom_id = ?').get(serverCustomId);
+    return row ? this.getPlayer(row.playfab_id) : null;
+  }
+
+  createServerPlayer(serverCustomId) {
+    const player = this.createPlayer(`server:${crypto.randomUUID()}`);
+    this.db.prepare('INSERT INTO server_custom_ids (server_custom_id, playfab_id) VALUES (?, ?)').run(serverCustomId, player.playfab_id);
+    return player;
   }
 
   close() {

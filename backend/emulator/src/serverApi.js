@@ -141,6 +141,20 @@ function createServerApi({ store, title, configuredInternalData }) {
     return {};
   };
 
+  // Signs in (and with CreateAccount creates) the account of a server-side custom id.
+  api.LoginWithServerCustomId = (r) => {
+    requireObject(r);
+    const id = r.ServerCustomId;
+    if (typeof id !== 'string' || id.length === 0 || id.length > 200) throw invalidParams('ServerCustomId', 'The ServerCustomId field is required.');
+    let player = store.findPlayerByServerCustomId(id);
+    const created = !player;
+    if (!player) {
+      if (r.CreateAccount !== true) throw new ApiError(400, 'AccountNotFound', 'User not found');
+      player = store.createServerPlayer(id);
+    }
+    return { PlayFabId: player.playfab_id, NewlyCreated: created };
+  };
+
   // The emulator keeps no PlayStream; an event is accepted and given an id.
   api.WritePlayerEvent = (r) => {
     requireObject(r);

@@ -113,7 +113,8 @@ function createZebedee({ store, clock, title, faults }) {
     token: db.prepare('SELECT * FROM zbd_tokens WHERE token_hash = ? AND kind = ?'),
     deleteToken: db.prepare('DELETE FROM zbd_tokens WHERE token_hash = ?'),
     purgeTokens: db.prepare('DELETE FROM zbd_tokens WHERE expires < ?'),
-    insertPayment: db.prepare('INSERT INTO zbd_payments (id, transaction_id, receiver_id, gamertag, amount_msats, comment, settled) VALUES (?, ?, ?, ?, ?, ?, ?)'),
+    insertPayment: db.prepare('INSERT INTO zbd_payments (id, transaction_id, receiver_id, gamertag, amount_msats, comment, settled, internal_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)'),
+    paymentByInternalId: db.prepare('SELECT * FROM zbd_payments WHERE internal_id = ?'),
     payment: db.prepare('SELECT * FROM zbd_payments WHERE transaction_id = ?'),
     paidTo: db.prepare('SELECT COALESCE(SUM(amount_msats), 0) AS msats, COUNT(*) AS n FROM zbd_payments WHERE receiver_id = ?'),
   };
@@ -264,21 +265,43 @@ function createZebedee({ store, clock, title, faults }) {
     const msats = Number(amount);
     if (msats < 1000) return fail(400, 'The "amount" property (in millisatoshis) must be greater than 1 sat.');
     if (typeof body.gamertag !== 'string' || body.gamertag.length === 0) return fail(400, 'The "gamertag" property is required.');
+    const internalId = body.internalId;
+    if (internalId !== undefined && (typeof internalId !== 'string' || internalId.length === 0 || internalId.length > 200)) {
+      return fail(400, 'The "internalId" property must be a text of 1 to 200 characters.');
+    }
     const user = sql.userByTag.get(body.gamertag);
     if (!user) return fail(500, 'You cannot pay to this user, missing destination');
+    // The payer's own id makes a payment once: sending it again answers with the first one.
+    const earlier = internalId ? sql.paymentByInternalId.get(internalId) : null;
+    if (earlier) {
+      if (earlier.amount_msats !== msats || earlier.receiver_id !== user.id) {
+        return fail(400, 'This internalId belongs to another payment.');
+      }
+      return paymentReply(earlier);
+    }
     if (faults.paymentFailure) return fail(500, faults.paymentFailure);
     const id = crypto.randomUUID();
     const transactionId = crypto.randomUUID();
     const settled = clock.now();
     const comment = typeof body.description === 'string' ? body.description.slice(0, 150) : 'Sent to ZBD Gamertag';
-    sql.insertPayment.run(id, transactionId, user.id, user.gamertag, msats, comment, settled);
+    sql.insertPayment.run(id, transactionId, user.id, user.gamertag, msats, comment, settled, internalId || null);
+    const reply = paymentReply(sql.payment.get(transactionId));
+    if (faults.losePaymentReplies > 0) {
+      // Settled, but the answer never reaches the payer.
+      faults.losePaymentReplies -= 1;
+      return { status: 504, lost: true, json: { success: false, message: 'Gateway timeout' } };
+    }
+    return reply;
+  }
+
+  function paymentReply(p) {
     return {
       status: 200,
       json: {
         success: true,
         data: {
-          id, status: 'settled', transactionId, receiverId: user.id, amount: String(msats), comment,
-          settledAt: new Date(settled).toISOString(),
+          id: p.id, status: 'settled', transactionId: p.transaction_id, receiverId: p.receiver_id, amount: String(p.amount_msats),
+          comment: p.comment, settledAt: new Date(p.settled).toISOString(),
         },
         message: 'Payment done.',
       },

@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const crypto = require('node:crypto');
+const assert = require('node:assert/strict');
 
 const serverJs = path.join(__dirname, '..', 'server.js');
 const kTitleId = 'V4N7R';
@@ -113,9 +114,12 @@ class Player {
     return data.FunctionResult;
   }
 
+  // The player's balances; "ZD" is only ever held by the ZEBEDEE accounts' day ledgers.
   async currencies() {
     const r = await this.client('GetUserInventory');
-    return r.json.data.VirtualCurrency;
+    const { ZD, ...rest } = r.json.data.VirtualCurrency;
+    assert.equal(ZD, 0, 'a player never holds ZD');
+    return rest;
   }
 }
 

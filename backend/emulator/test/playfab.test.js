@@ -40,7 +40,7 @@ describe('PlayFab Client API', () => {
     assert.equal(d.NewlyCreated, true);
     assert.match(d.PlayFabId, /^[0-9A-F]{16}$/);
     assert.ok(d.SessionTicket.length > 20);
-    assert.deepEqual(d.InfoResultPayload.UserVirtualCurrency, { PT: 0, SR: 0, KV: 0 });
+    assert.deepEqual(d.InfoResultPayload.UserVirtualCurrency, { PT: 0, SR: 0, KV: 0, ZD: 0 });
     const again = await login(body);
     assert.equal(again.json.data.NewlyCreated, false);
     assert.equal(again.json.data.PlayFabId, d.PlayFabId);
@@ -189,6 +189,6 @@ describe('PlayFab Client API', () => {
   it('GetUserInventory lists items and currencies', async () => {
     const p = await Player.signIn(emu);
     const r = await p.client('GetUserInventory', {});
-    assert.deepEqual(r.json.data, { Inventory: [], VirtualCurrency: { PT: 0, SR: 0, KV: 0 }, VirtualCurrencyRechargeTimes: {} });
+    assert.deepEqual(r.json.data, { Inventory: [], VirtualCurrency: { PT: 0, SR: 0, KV: 0, ZD: 0 }, VirtualCurrencyRechargeTimes: {} });
   });
 });

@@ -71,3 +71,42 @@ describe('small services', () => {
     assert.deepEqual(await (await fetch(`${emu.url}/rtdb/.json`)).json(), before);
   });
 });
+
+describe('wallet page', () => {
+  let emu;
+  before(async () => {
+    emu = await startEmulator();
+  });
+  after(() => emu.stop());
+
+  const page = (q) => fetch(`${emu.url}/wallet/transfer?${new URLSearchParams(q)}`);
+  const decide = (fields) => fetch(`${emu.url}/wallet/transfer/decision`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/x-www-form-urlencoded' },
+    body: new URLSearchParams(fields).toString(),
+    redirect: 'manual',
+  });
+
+  it('sends the outcome back to the game only', async () => {
+    const back = 'http://127.0.0.1:47801/wallet/callback';
+    const ok = await page({ amount: '2.7', symbol: 'KVR', package: 'com.vantrel.wallet', return: back });
+    assert.equal(ok.status, 200);
+    assert.match(await ok.text(), /Send <b>2\.7 KVR<\/b>/);
+    const approved = await decide({ amount: '2.7', symbol: 'KVR', return: back, decision: 'approve' });
+    assert.equal(approved.status, 302);
+    const to = new URL(approved.headers.get('location'));
+    assert.equal(`${to.origin}${to.pathname}`, back);
+    assert.equal(to.searchParams.get('result'), 'success');
+    assert.match(to.searchParams.get('transactionId'), /^[0-9a-f-]{36}$/);
+    const declined = new URL((await decide({ amount: '1', symbol: 'SATS', return: 'vantrel://wallet/callback', decision: 'decline' })).headers.get('location'));
+    assert.equal(declined.protocol, 'vantrel:');
+    assert.equal(declined.searchParams.get('result'), 'failed');
+    for (const bad of ['https://elsewhere.example/steal', 'javascript:alert(1)', 'not a url']) {
+      assert.equal((await page({ amount: '1', symbol: 'SATS', return: bad })).status, 400, bad);
+      assert.equal((await decide({ amount: '1', symbol: 'SATS', return: bad, decision: 'approve' })).status, 400, bad);
+    }
+    for (const [amount, symbol] of [['-1', 'SATS'], ['1e9', 'SATS'], ['5', '<b>']]) {
+      assert.equal((await page({ amount, symbol, return: back })).status, 400, `${amount} ${symbol}`);
+    }
+  });
+});

@@ -51,7 +51,9 @@ describe('ZEBEDEE sign-in and withdrawals', () => {
       FunctionParameter: { client_id: kClientId, code_verifier: verifier, grant_type: 'authorization_code', redirect_uri: kRedirect, code },
     });
     assert.deepEqual(r.json.data.FunctionResult, { type: 'getUserData', success: true, data: { email: 'alice@zbd.local', gamertag: 'alice' } });
-    for (const secret of ['local-dev-client-secret', 'local-dev-api-key']) assert.ok(!r.text.includes(secret), 'no secret in the reply');
+    for (const secret of ['local-dev-client-secret', 'local-dev-api-key', verifier, code]) {
+      assert.ok(!r.text.includes(secret), 'no secret, verifier or code in the reply or its logs');
+    }
   });
 
   it('getUserData refuses a wrong verifier, a reused code and a missing code, and links nothing', async () => {

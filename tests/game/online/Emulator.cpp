@@ -40,7 +40,8 @@ std::string FindNode() {
     return {};
 }
 
-size_t Discard(char*, size_t size, size_t n, void*) {
+size_t Collect(char* data, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(data, size * n);
     return size * n;
 }
 
@@ -161,21 +162,124 @@ Emulator::~Emulator() {
 }
 
 bool Emulator::SetClock(const std::string& iso) {
+    return Hook("/clock", R"({"set": ")" + iso + R"("})");
+}
+
+bool Emulator::Hook(const std::string& path, const std::string& jsonBody, std::string* reply) {
+    return Request("/_emulator" + path, jsonBody, reply);
+}
+
+bool Emulator::Get(const std::string& path, std::string* reply) {
+    return Request(path, "", reply);
+}
+
+bool Emulator::Request(const std::string& path, const std::string& jsonBody, std::string* reply) {
     if (baseUrl.empty()) {
         return false;
     }
     CURL* curl = curl_easy_init();
-    const std::string url = baseUrl + "/_emulator/clock";
-    const std::string body = R"({"set": ")" + iso + R"("})";
+    const std::string url = baseUrl + path;
+    std::string answer;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    if (!jsonBody.empty()) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, jsonBody.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
+    if (reply != nullptr) {
+        *reply = answer;
+    }
     return result == CURLE_OK && status == 200;
+}
+
+std::string Emulator::ApproveZebedee(const std::string& authorizeUrl, const std::string& gamertag) {
+    std::string page;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, authorizeUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    const auto field = [&page](const std::string& before) {
+        const std::size_t at = page.find(before);
+        if (at == std::string::npos) {
+            return std::string();
+        }
+        const std::size_t start = at + before.size();
+        return page.substr(start, page.find('"', start) - start);
+    };
+    const std::string request = field(R"(name="request" value=")");
+    const std::string action = field(R"(form method="post" action=")");
+    if (result != CURLE_OK || request.empty() || action.empty()) {
+        return {};
+    }
+    const std::string form = "request=" + request + "&gamertag=" + gamertag + "&decision=approve";
+    std::string ignored;
+    curl = curl_easy_init();
+    const std::string url = baseUrl + action;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    result = curl_easy_perform(curl);
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    std::string out = result == CURLE_OK && location != nullptr ? location : "";
+    curl_easy_cleanup(curl);
+    return out;
+}
+
+std::string Emulator::DecideWalletTransfer(const std::string& pageUrl, bool approve) {
+    std::string page;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, pageUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    CURLcode result = curl_easy_perform(curl);
+    std::string form = std::string("decision=") + (approve ? "approve" : "decline");
+    for (const char* name : {"amount", "symbol", "return"}) {
+        const std::string before = std::string("name=\"") + name + "\" value=\"";
+        const std::size_t at = page.find(before);
+        if (at == std::string::npos) {
+            curl_easy_cleanup(curl);
+            return {};
+        }
+        const std::size_t start = at + before.size();
+        std::string value = page.substr(start, page.find('"', start) - start);
+        for (std::size_t amp = value.find("&amp;"); amp != std::string::npos;
+             amp = value.find("&amp;", amp + 1)) {
+            value.replace(amp, 5, "&");
+        }
+        char* escaped = curl_easy_escape(curl, value.c_str(), static_cast<int>(value.size()));
+        form += std::string("&") + name + "=" + escaped;
+        curl_free(escaped);
+    }
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK) {
+        return {};
+    }
+    std::string ignored;
+    curl = curl_easy_init();
+    const std::string url = baseUrl + "/wallet/transfer/decision";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    result = curl_easy_perform(curl);
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    std::string out = result == CURLE_OK && location != nullptr ? location : "";
+    curl_easy_cleanup(curl);
+    return out;
 }
 
 }  // namespace game::testing

@@ -36,8 +36,16 @@ void OnlineFixture::UseBackend(const std::string& baseUrl) {
     settingsFile = (std::filesystem::temp_directory_path() /
                     ("vantrel-online-settings-" + std::to_string(::getpid()) + ".json"))
                        .string();
+    // Every outside service at the emulator's stand-ins (or at the address given).
     std::ofstream(settingsFile) << R"({"playfab": {"titleId": "V4N7R", "baseUrl": ")" << url
-                                << R"("}})";
+                                << R"("}, "worldTime": {"baseUrl": ")" << url
+                                << R"(/time"}, "connectivity": {"probeUrl": ")" << url
+                                << R"(/probe"}, "database": {"root": ")" << url
+                                << R"(/rtdb/"}, "zebedee": {"baseUrl": ")" << url
+                                << R"(/zbd/", "clientId": "vantrel-local-client", )"
+                                << R"("redirectUri": "http://127.0.0.1:47801/zbd/callback"}, )"
+                                << R"("wallet": {"pageUrl": ")" << url << R"(/wallet/transfer", )"
+                                << R"("returnUrl": "http://127.0.0.1:47801/wallet/callback"}})";
     engine::SettingsFiles files;
     files.base = settingsFile;
     engine::Result<engine::Settings> loaded = engine::Settings::Load(files);
