@@ -12,6 +12,7 @@
 #include "game/data/SaveData.h"
 #include "game/level/GameController.h"
 #include "game/level/Player.h"
+#include "game/screens/GifBoxPanel.h"
 #include "game/screens/IngamePanel.h"
 #include "game/screens/ResultPanel.h"
 #include "game/screens/UIManagerSystem.h"
@@ -192,11 +193,16 @@ TEST_F(LeaveLevelTest, LeavingAtAnyFrameAfterTheWinningEliminationKeepsTheKeysAn
         }
     }
     EXPECT_GE(announcedAt, kWinFrames - 2) << "the in-level screen went early";
-    // The result screen is the only one shown, and its collect banks the gems once.
-    EXPECT_EQ(ShownCount(), 1) << "shown " << ShownScreens();
+    // The fog room is a gem-gift level: the gift box comes above the result screen, and
+    // declined it leaves the result screen alone, whose collect banks the gems once.
+    EXPECT_EQ(ShownCount(), 2) << "shown " << ShownScreens();
     ASSERT_TRUE(result().winContent->activeInHierarchy());
     const int gemsBefore = SaveData::Gem();
     StepSeconds(2.1);
+    GifBoxPanel* gift = manager().GetPanel<GifBoxPanel>();
+    ASSERT_TRUE(gift != nullptr && TapOn(gift->buttonNoThank->gameObject()));
+    EXPECT_EQ(ShownCount(), 1) << "shown " << ShownScreens();
+    EXPECT_EQ(SaveData::Gem(), gemsBefore) << "declining the gift gives nothing";
     ASSERT_TRUE(TapOn(result().buttonCollect->gameObject()));
     StepSeconds(1.1);
     ExpectHomeAlone("after the announced win");
