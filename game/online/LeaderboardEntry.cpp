@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "engine/log/Log.h"
+#include "game/online/PlayfabGameController.h"
+
 namespace game {
 
 namespace {
@@ -57,6 +60,29 @@ std::optional<std::vector<LeaderboardEntry>> ParseLeaderboard(const nlohmann::js
         entries.push_back(std::move(e));
     }
     return entries;
+}
+
+void RequestTopOfBoard(const std::string& statistic, int count, engine::Object* owner,
+                       std::function<void(const nlohmann::json& data)> onReply) {
+    PlayfabGameController* c = PlayfabGameController::Instance();
+    if (c == nullptr) {
+        return;
+    }
+    const nlohmann::json request = {{"StatisticName", statistic},
+                                    {"StartPosition", 0},
+                                    {"MaxResultsCount", count},
+                                    {"ProfileConstraints", {{"ShowDisplayName", true}}}};
+    const engine::Ref<engine::Object> alive(owner);
+    c->client().Call(
+        "GetLeaderboard", request, owner,
+        [alive, onReply = std::move(onReply)](const nlohmann::json& data) {
+            if (alive && onReply) {
+                onReply(data);
+            }
+        },
+        [](const PlayFabError& error) {
+            engine::log::Warning("Failed to retrieve leaderboard: " + error.GenerateErrorReport());
+        });
 }
 
 }  // namespace game

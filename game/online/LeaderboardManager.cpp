@@ -35,25 +35,8 @@ void LeaderboardManager::Awake() {
 }
 
 void LeaderboardManager::GetTopPlayers() {
-    PlayfabGameController* c = PlayfabGameController::Instance();
-    if (c == nullptr) {
-        return;
-    }
-    const json request = {{"StatisticName", kBoard},
-                          {"StartPosition", 0},
-                          {"MaxResultsCount", kTopCount},
-                          {"ProfileConstraints", {{"ShowDisplayName", true}}}};
-    engine::Ref<LeaderboardManager> self(this);
-    c->client().Call(
-        "GetLeaderboard", request, this,
-        [self](const json& data) {
-            if (auto* m = self.Get()) {
-                m->HandleTopPlayers(data);
-            }
-        },
-        [](const PlayFabError& error) {
-            engine::log::Warning("Failed to retrieve leaderboard: " + error.GenerateErrorReport());
-        });
+    RequestTopOfBoard(kBoard, kTopCount, this,
+                      [this](const json& data) { HandleTopPlayers(data); });
 }
 
 void LeaderboardManager::HandleTopPlayers(const json& data) {

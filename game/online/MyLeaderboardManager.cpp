@@ -197,22 +197,8 @@ void MyLeaderboardManager::GetTopPlayers() {
     if (c == nullptr) {
         return;
     }
-    const json request = {
-        {"StatisticName", PlayfabGameController::LeaderboardName(c->tournamentType)},
-        {"StartPosition", 0},
-        {"MaxResultsCount", kBoardSize},
-        {"ProfileConstraints", {{"ShowDisplayName", true}}}};
-    engine::Ref<MyLeaderboardManager> self(this);
-    c->client().Call(
-        "GetLeaderboard", request, this,
-        [self](const json& data) {
-            if (auto* m = self.Get()) {
-                m->HandleTopPlayers(data);
-            }
-        },
-        [](const PlayFabError& error) {
-            engine::log::Warning("Failed to retrieve leaderboard: " + error.GenerateErrorReport());
-        });
+    RequestTopOfBoard(PlayfabGameController::LeaderboardName(c->tournamentType), kBoardSize, this,
+                      [this](const json& data) { HandleTopPlayers(data); });
 }
 
 void MyLeaderboardManager::HandleTopPlayers(const json& data) {
