@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "engine/prefs/Prefs.h"
-#include "engine/settings/Settings.h"
 #include "game/data/SaveData.h"
 #include "game/level/GameController.h"
 #include "game/online/HouseAdNetwork.h"
@@ -32,6 +31,7 @@
 #include "game/screens/UIManagerSystem.h"
 #include "tests/e2e/GameFixture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestSettings.h"
 
 namespace game::testing {
 namespace {
@@ -271,10 +271,8 @@ class KillRestartTest : public GameFixture {
     static void UseShippedRewardedAdverts(KillRestartTest& test) {
         const std::string overrides = test.prefsFile.string() + ".settings.json";
         std::ofstream(overrides) << R"({"ads": {"appOpenUnitId": "", "interstitialUnitId": ""}})";
-        engine::Result<engine::Settings> settings = engine::Settings::Load(
-            {std::string(VANTREL_SOURCE_DIR) + "/config/settings.json", overrides, {}});
-        ASSERT_TRUE(settings) << settings.Error();
-        engine::Settings::SetCurrent(*settings);
+        ASSERT_TRUE(
+            testing_support::UseSettings(testing_support::ShippedSettingsFile(), overrides));
     }
 
     // Sits out a rewarded house advert when one covers the game, and closes it.

@@ -8,6 +8,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/settings/Settings.h"
 #include "engine/ui/Ui.h"
+#include "tests/support/TestSettings.h"
 
 namespace game::testing {
 
@@ -46,10 +47,7 @@ void OnlineFixture::UseBackend(const std::string& baseUrl) {
                                 << R"("redirectUri": "http://127.0.0.1:47801/zbd/callback"}, )"
                                 << R"("wallet": {"pageUrl": ")" << url << R"(/wallet/transfer", )"
                                 << R"("returnUrl": "http://127.0.0.1:47801/wallet/callback"}})";
-    engine::SettingsFiles files;
-    files.base = settingsFile;
-    engine::Result<engine::Settings> loaded = engine::Settings::Load(files);
-    engine::Settings::SetCurrent(*loaded);
+    EXPECT_TRUE(testing_support::UseSettings(settingsFile));
 }
 
 PlayfabGameController& OnlineFixture::CreateController(const std::string& customId, bool signIn) {

@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/settings/Settings.h"
 #include "tests/game/online/OnlineFixture.h"
+#include "tests/support/TestSettings.h"
 
 namespace game {
 namespace {
@@ -27,11 +25,8 @@ class OpenUrlTest : public testing::OnlineFixture {
     // The game's own settings (the follow-and-win pages), pointed at `baseUrl`.
     void Use(const std::string& baseUrl = {}) {
         UseBackend(baseUrl);
-        engine::SettingsFiles files;
-        files.base =
-            (std::filesystem::path(VANTREL_SOURCE_DIR) / "config" / "settings.json").string();
-        files.overrideFile = settingsFile;
-        engine::Settings::SetCurrent(*engine::Settings::Load(files));
+        EXPECT_TRUE(
+            testing_support::UseSettings(testing_support::ShippedSettingsFile(), settingsFile));
     }
     void TearDown() override { engine::Platform::SetUrlOpener({}); }
     static std::string Id(const std::string& name) {

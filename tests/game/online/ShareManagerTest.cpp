@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/platform/Platform.h"
 #include "engine/settings/Settings.h"
 #include "game/online/ReferralCodeDemo.h"
+#include "tests/support/TestSettings.h"
 #include "tests/support/WorldFixture.h"
 
 namespace game {
@@ -16,10 +15,7 @@ namespace {
 class ShareManagerTest : public engine::testing::WorldFixture {
   protected:
     ShareManagerTest() {
-        engine::SettingsFiles files;
-        files.base =
-            (std::filesystem::path(VANTREL_SOURCE_DIR) / "config" / "settings.json").string();
-        engine::Settings::SetCurrent(*engine::Settings::Load(files));
+        EXPECT_TRUE(testing_support::UseSettings(testing_support::ShippedSettingsFile()));
         engine::Platform::SetNoticeHandler([this](const std::string& m) { notices.push_back(m); });
         engine::GameObject* go = world().CreateObject("Online");
         go->AddComponent<ReferralCodeDemo>()->referralCode = "9F3C2E81D0A4B7C6";

@@ -6,10 +6,10 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/settings/Settings.h"
 #include "game/online/PlayfabGameController.h"
 #include "game/online/ZBDLoginController.h"
 #include "tests/game/online/OnlineFixture.h"
+#include "tests/support/TestSettings.h"
 
 namespace game {
 namespace {
@@ -144,11 +144,7 @@ TEST_F(mithdrawTest, ADeclinedTransferShowsTheWalletsMessageAndTakesNothing) {
 
 TEST_F(mithdrawTest, WithoutTheWalletAppTheInstallViewShows) {
     std::ofstream(settingsFile) << R"({"wallet": {"pageUrl": "", "launcher": ""}})";
-    engine::SettingsFiles files;
-    files.base = settingsFile;
-    engine::Result<engine::Settings> loaded = engine::Settings::Load(files);
-    ASSERT_TRUE(loaded);
-    engine::Settings::SetCurrent(*loaded);
+    ASSERT_TRUE(testing_support::UseSettings(settingsFile));
     auto& c = Player("install", false);
     c.Totalsats = 100;
     Type(c, "10", "SATS");

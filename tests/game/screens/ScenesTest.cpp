@@ -14,6 +14,7 @@
 #include "game/screens/ResultPanel.h"
 #include "tests/game/screens/ScreensFixture.h"
 #include "tests/support/ScratchDir.h"
+#include "tests/support/TestSettings.h"
 
 namespace game::testing {
 namespace {
@@ -25,11 +26,7 @@ class ScenesTest : public ScreensFixture {
         const std::string file = dir.File("settings.json");
         std::ofstream(file) << R"({"ads": {"sdkKey": "k", "interstitialUnitId": "i",
             "rewardedUnitId": "r", "bannerUnitId": "b", "appOpenUnitId": "o"}})";
-        engine::SettingsFiles files;
-        files.base = file;
-        engine::Result<engine::Settings> loaded = engine::Settings::Load(files);
-        EXPECT_TRUE(loaded) << loaded.Error();
-        engine::Settings::SetCurrent(*loaded);
+        EXPECT_TRUE(testing_support::UseSettings(file));
     }
     ~ScenesTest() override { engine::Settings::SetCurrent(engine::Settings()); }
 
