@@ -3,20 +3,139 @@
 //   autoplay --level N       one level, as the player counts them (1 to 50 and beyond)
 //   autoplay --all           levels 1 to 50
 //   --seed S                 seeds the game's randomness (default 2024)
+//   --random-seeds N         plays the levels once for each of N seeds drawn from the system
+//                            (printed, so that a failure repeats with --seed), N at a time in
+//                            processes of their own, and prints how each seed went
+//   --need K                 with --random-seeds: how many seeds must win every level (default
+//                            all of them)
 //
 // AUTOPLAY_TRACE=1 in the environment writes the hits taken and the moments the player is
 // spotted to the error stream; AUTOPLAY_TRACE=2 also every look it takes.
 //
-// Exit status 0 when every level played was won.
+// Exit status 0 when every level played was won (with --random-seeds: when at least K seeds
+// won every level).
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/log/Log.h"
 #include "game/modules/Modules.h"
 #include "tools/autoplay/AutoPlayer.h"
+
+namespace {
+
+bool ParseNumber(const char* text, unsigned long max, unsigned long& out) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(text, &end, 10);
+    if (end == text || *end != '\0' || n > max) {
+        return false;
+    }
+    out = n;
+    return true;
+}
+
+// Plays `levels` with `seed` in a child process; the levels lost come back through a pipe.
+struct SeedRun {
+    unsigned seed = 0;
+    pid_t pid = -1;
+    int pipe = -1;
+    std::string lost;  // the numbers of the levels lost, space separated
+    bool finished = false;
+};
+
+void StartSeed(SeedRun& run, const std::vector<int>& levels) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return;
+    }
+    std::fflush(stdout);
+    run.pid = ::fork();
+    if (run.pid == 0) {
+        ::close(fds[0]);
+        std::string lost;
+        for (const int level : levels) {
+            if (!autoplay::PlayLevel(level, 240.0, run.seed).won) {
+                lost += std::to_string(level) + " ";
+            }
+        }
+        lost += "\n";
+        if (::write(fds[1], lost.data(), lost.size()) < 0) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    run.pipe = fds[0];
+}
+
+void FinishSeed(SeedRun& run) {
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = ::read(run.pipe, buffer, sizeof buffer)) > 0) {
+        run.lost.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(run.pipe);
+    int status = 0;
+    ::waitpid(run.pid, &status, 0);
+    run.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !run.lost.empty();
+    if (!run.lost.empty() && run.lost.back() == '\n') {
+        run.lost.pop_back();
+    }
+}
+
+int PlayRandomSeeds(const std::vector<int>& levels, unsigned long count, unsigned long need) {
+    std::vector<SeedRun> runs(count);
+    std::printf("seeds:");
+    for (SeedRun& run : runs) {
+        run.seed = static_cast<unsigned>(engine::Random::SystemSeed() % 1000000000u);
+        std::printf(" %u", run.seed);
+    }
+    std::printf("\n");
+    for (SeedRun& run : runs) {
+        StartSeed(run, levels);
+    }
+    unsigned long perfect = 0;
+    std::map<int, int> lostCount;
+    for (SeedRun& run : runs) {
+        FinishSeed(run);
+        if (!run.finished) {
+            std::printf("seed %u: the player stopped without a result\n", run.seed);
+            continue;
+        }
+        int lost = 0;
+        for (std::size_t at = 0; at < run.lost.size();) {
+            const std::size_t space = run.lost.find(' ', at);
+            const std::string number = run.lost.substr(at, space - at);
+            if (!number.empty()) {
+                ++lost;
+                ++lostCount[std::atoi(number.c_str())];
+            }
+            at = space == std::string::npos ? run.lost.size() : space + 1;
+        }
+        perfect += lost == 0 ? 1 : 0;
+        std::printf("seed %u: won %zu of %zu%s%s   (repeat: autoplay --all --seed %u)\n",
+                    run.seed, levels.size() - static_cast<std::size_t>(lost), levels.size(),
+                    lost > 0 ? "; lost levels " : "", run.lost.c_str(), run.seed);
+    }
+    std::printf("%lu of %lu seeds won every level (%lu needed)\n", perfect, count, need);
+    if (!lostCount.empty()) {
+        std::printf("levels lost, with the number of seeds:");
+        for (const auto& [level, n] : lostCount) {
+            std::printf(" %d (%d)", level, n);
+        }
+        std::printf("\n");
+    }
+    return perfect >= need ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     game::RegisterModules();
@@ -25,40 +144,56 @@ int main(int argc, char** argv) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);
     std::vector<int> levels;
     unsigned seed = 2024;
+    unsigned long randomSeeds = 0;
+    unsigned long need = 0;
+    bool needGiven = false;
+    const char* usage =
+        "usage: autoplay --level N | --all [--seed S | --random-seeds N [--need K]]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        unsigned long n = 0;
         if (arg == "--level" && i + 1 < argc) {
-            char* end = nullptr;
-            const long n = std::strtol(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0' || n < 1 || n > 100000) {
+            if (!ParseNumber(argv[++i], 100000, n) || n < 1) {
                 std::fprintf(stderr, "autoplay: --level takes a level number from 1\n");
                 return 2;
             }
             levels.push_back(static_cast<int>(n));
         } else if (arg == "--seed" && i + 1 < argc) {
-            char* end = nullptr;
-            const unsigned long n = std::strtoul(argv[++i], &end, 10);
-            if (end == argv[i] || *end != '\0') {
+            if (!ParseNumber(argv[++i], 0xffffffffu, n)) {
                 std::fprintf(stderr, "autoplay: --seed takes a whole number\n");
                 return 2;
             }
             seed = static_cast<unsigned>(n);
+        } else if (arg == "--random-seeds" && i + 1 < argc) {
+            if (!ParseNumber(argv[++i], 64, randomSeeds) || randomSeeds < 1) {
+                std::fprintf(stderr, "autoplay: --random-seeds takes a count from 1 to 64\n");
+                return 2;
+            }
+        } else if (arg == "--need" && i + 1 < argc) {
+            if (!ParseNumber(argv[++i], 64, need)) {
+                std::fprintf(stderr, "autoplay: --need takes a count of seeds\n");
+                return 2;
+            }
+            needGiven = true;
         } else if (arg == "--all") {
-            for (int n = 1; n <= 50; ++n) {
-                levels.push_back(n);
+            for (int l = 1; l <= 50; ++l) {
+                levels.push_back(l);
             }
         } else if (arg == "--headless" || arg == "--autoplay") {
             // Always headless; accepted so that `./run autoplay` can pass them on.
         } else {
-            std::fprintf(stderr, "usage: autoplay --level N | --all [--seed S]\n");
+            std::fputs(usage, stderr);
             return 2;
         }
     }
-    if (levels.empty()) {
-        std::fprintf(stderr, "usage: autoplay --level N | --all [--seed S]\n");
+    if (levels.empty() || (needGiven && randomSeeds == 0)) {
+        std::fputs(usage, stderr);
         return 2;
     }
     engine::log::SetMinimumLevel(engine::LogLevel::Error);
+    if (randomSeeds > 0) {
+        return PlayRandomSeeds(levels, randomSeeds, needGiven ? need : randomSeeds);
+    }
     std::puts(autoplay::TableHeader().c_str());
     int lost = 0;
     for (const int level : levels) {
