@@ -226,6 +226,11 @@ class Session : public game::EventSubscriber {
         for (int i = 0; i < kPullSteps && Untouchable(camera->WorldToScreenPoint(at)); ++i) {
             at = from + (at - from) * 0.8f;
         }
+        if (traceHolds) {
+            const engine::Vec2 sc = camera->WorldToScreenPoint(at);
+            std::fprintf(stderr, "hold (%.1f,%.1f) screen (%.0f,%.0f) from (%.1f,%.1f)%s\n", at.x,
+                         at.z, sc.x, sc.y, from.x, from.z, Untouchable(sc) ? " untouchable" : "");
+        }
         Hold(at);
     }
 
@@ -276,6 +281,7 @@ class Session : public game::EventSubscriber {
     game::GameController* controller = nullptr;
     engine::Vec3 heldAt{0};
     bool held = false;
+    bool traceHolds = false;  // every placing of the finger goes to the error stream
     bool ended = false;
     bool won = false;
 };
@@ -862,6 +868,7 @@ Result PlayLevel(int level, double maxSeconds, unsigned seed, const PlayHooks& h
     }
     if (const char* level = std::getenv("AUTOPLAY_TRACE")) {
         bot.trace = std::atoi(level) > 0 ? std::atoi(level) : 1;
+        s.traceHolds = bot.trace >= 3;
     }
     double t = 0;
     double nextThink = 0;

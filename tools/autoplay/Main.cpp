@@ -10,7 +10,8 @@
 //                            all of them)
 //
 // AUTOPLAY_TRACE=1 in the environment writes the hits taken and the moments the player is
-// spotted to the error stream; AUTOPLAY_TRACE=2 also every look it takes.
+// spotted to the error stream; AUTOPLAY_TRACE=2 also every look it takes, and 3 also every
+// placing of the finger.
 //
 // Exit status 0 when every level played was won (with --random-seeds: when at least K seeds
 // won every level).
@@ -120,8 +121,8 @@ int PlayRandomSeeds(const std::vector<int>& levels, unsigned long count, unsigne
             at = space == std::string::npos ? run.lost.size() : space + 1;
         }
         perfect += lost == 0 ? 1 : 0;
-        std::printf("seed %u: won %zu of %zu%s%s   (repeat: autoplay --all --seed %u)\n",
-                    run.seed, levels.size() - static_cast<std::size_t>(lost), levels.size(),
+        std::printf("seed %u: won %zu of %zu%s%s   (repeat: autoplay --all --seed %u)\n", run.seed,
+                    levels.size() - static_cast<std::size_t>(lost), levels.size(),
                     lost > 0 ? "; lost levels " : "", run.lost.c_str(), run.seed);
     }
     std::printf("%lu of %lu seeds won every level (%lu needed)\n", perfect, count, need);
