@@ -4,21 +4,24 @@
 //   autoplay --all           levels 1 to 50
 //   --seed S                 seeds the game's randomness (default 2024)
 //   --random-seeds N         plays the levels once for each of N seeds drawn from the system
-//                            (printed, so that a failure repeats with --seed), N at a time in
-//                            processes of their own, and prints how each seed went
-//   --need K                 with --random-seeds: how many seeds must win every level (default
-//                            all of them)
+//                            (printed first, so that a failure repeats with --seed), in
+//                            processes of their own, six at a time, and prints how each went:
+//                            `autoplay --all --random-seeds 10 --need 9`
+//   --seeds S1,S2,...        the same for a fixed list of seeds
+//   --need K                 with --random-seeds or --seeds: how many seeds must win every
+//                            level (default all of them)
 //
 // AUTOPLAY_TRACE=1 in the environment writes the hits taken and the moments the player is
 // spotted to the error stream; AUTOPLAY_TRACE=2 also every look it takes, and 3 also every
 // placing of the finger.
 //
-// Exit status 0 when every level played was won (with --random-seeds: when at least K seeds
+// Exit status 0 when every level played was won (with several seeds: when at least K seeds
 // won every level).
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -86,26 +89,36 @@ void FinishSeed(SeedRun& run) {
     int status = 0;
     ::waitpid(run.pid, &status, 0);
     run.finished = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !run.lost.empty();
-    if (!run.lost.empty() && run.lost.back() == '\n') {
+    while (!run.lost.empty() && (run.lost.back() == '\n' || run.lost.back() == ' ')) {
         run.lost.pop_back();
     }
 }
 
-int PlayRandomSeeds(const std::vector<int>& levels, unsigned long count, unsigned long need) {
+// At most this many seeds play at once: the machine is shared.
+constexpr std::size_t kJobs = 6;
+
+int PlaySeeds(const std::vector<int>& levels, const std::vector<unsigned>& seeds,
+              unsigned long need) {
+    const std::size_t count = seeds.size();
     std::vector<SeedRun> runs(count);
     std::printf("seeds:");
-    for (SeedRun& run : runs) {
-        run.seed = static_cast<unsigned>(engine::Random::SystemSeed() % 1000000000u);
-        std::printf(" %u", run.seed);
+    for (std::size_t i = 0; i < count; ++i) {
+        runs[i].seed = seeds[i];
+        std::printf(" %u", seeds[i]);
     }
     std::printf("\n");
-    for (SeedRun& run : runs) {
-        StartSeed(run, levels);
+    std::fflush(stdout);
+    for (std::size_t i = 0; i < count && i < kJobs; ++i) {
+        StartSeed(runs[i], levels);
     }
     unsigned long perfect = 0;
     std::map<int, int> lostCount;
-    for (SeedRun& run : runs) {
+    for (std::size_t i = 0; i < count; ++i) {
+        SeedRun& run = runs[i];
         FinishSeed(run);
+        if (i + kJobs < count) {
+            StartSeed(runs[i + kJobs], levels);
+        }
         if (!run.finished) {
             std::printf("seed %u: the player stopped without a result\n", run.seed);
             continue;
@@ -121,11 +134,17 @@ int PlayRandomSeeds(const std::vector<int>& levels, unsigned long count, unsigne
             at = space == std::string::npos ? run.lost.size() : space + 1;
         }
         perfect += lost == 0 ? 1 : 0;
-        std::printf("seed %u: won %zu of %zu%s%s   (repeat: autoplay --all --seed %u)\n", run.seed,
-                    levels.size() - static_cast<std::size_t>(lost), levels.size(),
-                    lost > 0 ? "; lost levels " : "", run.lost.c_str(), run.seed);
+        std::printf("seed %u: won %zu of %zu", run.seed,
+                    levels.size() - static_cast<std::size_t>(lost), levels.size());
+        if (lost > 0) {
+            // The first lost level, to play again with its trace.
+            const std::string first = run.lost.substr(0, run.lost.find(' '));
+            std::printf("; lost levels %s   (repeat: autoplay --level %s --seed %u)",
+                        run.lost.c_str(), first.c_str(), run.seed);
+        }
+        std::printf("\n");
     }
-    std::printf("%lu of %lu seeds won every level (%lu needed)\n", perfect, count, need);
+    std::printf("%lu of %zu seeds won every level (%lu needed)\n", perfect, count, need);
     if (!lostCount.empty()) {
         std::printf("levels lost, with the number of seeds:");
         for (const auto& [level, n] : lostCount) {
@@ -146,10 +165,12 @@ int main(int argc, char** argv) {
     std::vector<int> levels;
     unsigned seed = 2024;
     unsigned long randomSeeds = 0;
+    std::vector<unsigned> seeds;
     unsigned long need = 0;
     bool needGiven = false;
     const char* usage =
-        "usage: autoplay --level N | --all [--seed S | --random-seeds N [--need K]]\n";
+        "usage: autoplay --level N | --all [--seed S | --random-seeds N [--need K] |\n"
+        "                                   --seeds S1,S2,... [--need K]]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         unsigned long n = 0;
@@ -170,6 +191,18 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "autoplay: --random-seeds takes a count from 1 to 64\n");
                 return 2;
             }
+        } else if (arg == "--seeds" && i + 1 < argc) {
+            const std::string list = argv[++i];
+            for (std::size_t at = 0; at <= list.size();) {
+                const std::size_t comma = std::min(list.find(',', at), list.size());
+                if (!ParseNumber(list.substr(at, comma - at).c_str(), 0xffffffffu, n)) {
+                    std::fprintf(stderr,
+                                 "autoplay: --seeds takes whole numbers, comma separated\n");
+                    return 2;
+                }
+                seeds.push_back(static_cast<unsigned>(n));
+                at = comma + 1;
+            }
         } else if (arg == "--need" && i + 1 < argc) {
             if (!ParseNumber(argv[++i], 64, need)) {
                 std::fprintf(stderr, "autoplay: --need takes a count of seeds\n");
@@ -187,13 +220,17 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (levels.empty() || (needGiven && randomSeeds == 0)) {
+    if (levels.empty() || (needGiven && randomSeeds == 0 && seeds.empty()) ||
+        (randomSeeds > 0 && !seeds.empty())) {
         std::fputs(usage, stderr);
         return 2;
     }
     engine::log::SetMinimumLevel(engine::LogLevel::Error);
-    if (randomSeeds > 0) {
-        return PlayRandomSeeds(levels, randomSeeds, needGiven ? need : randomSeeds);
+    for (unsigned long k = 0; k < randomSeeds; ++k) {
+        seeds.push_back(static_cast<unsigned>(engine::Random::SystemSeed() % 1000000000u));
+    }
+    if (!seeds.empty()) {
+        return PlaySeeds(levels, seeds, needGiven ? need : seeds.size());
     }
     std::puts(autoplay::TableHeader().c_str());
     int lost = 0;
