@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/tween/Shortcuts.h"
+#include "engine/ui/Ui.h"
 #include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
 #include "game/level/GameController.h"
@@ -248,7 +249,12 @@ void HomePanel::OnClickVibrate() {
 }
 
 void HomePanel::Update() {
-    // Developer shortcuts.
+    // Developer shortcuts. Letters typed into a text field (the player's name, a friend's
+    // code) belong to the field, never to a shortcut.
+    engine::World* world = gameObject().world();
+    if (world != nullptr && world->GetSystem<engine::UiSystem>().focusedField() != nullptr) {
+        return;
+    }
     const std::string& typed = engine::Input::TextEntered();
     if (typed.find_first_of("sS") != std::string::npos) {
         for (int id = 1; id <= 14; ++id) {

@@ -3,7 +3,9 @@
 
 #include <vector>
 
+#include "engine/input/Input.h"
 #include "engine/render/Render.h"
+#include "engine/ui/Ui.h"
 #include "game/data/SaveData.h"
 #include "game/online/HomeScreen.h"
 #include "game/online/HouseAdNetwork.h"
@@ -42,6 +44,42 @@ TEST_F(HomePanelTest, GemsAboveThePriceShowInFullAndFillTheSlider) {
     EXPECT_EQ(home.valueSlider->text, "7300/5000");
     EXPECT_FLOAT_EQ(home.sliderGem->value, 1.0f);
     EXPECT_EQ(home.levelTxt->text, "Bonus Level 10");
+}
+
+TEST_F(HomePanelTest, DeveloperKeysGrantSkinsAndGemsButNotWhileAFieldTakesTheTyping) {
+    HomePanel& home = Home();
+    // A text field over the home screen, as the name panel puts one there.
+    engine::GameObject* fieldObject = world().CreateObject("NameField", &home.transform());
+    fieldObject->AddComponent<engine::RectTransform>();
+    fieldObject->AddComponent<engine::Image>();
+    auto* field = fieldObject->AddComponent<engine::InputField>();
+    Step();
+    struct Case {
+        const char* typed;
+        bool intoField;
+        int gems;
+        bool skinsOwned;
+    };
+    const Case cases[] = {
+        {"Scout", true, 0, false},  // a name with both letters, typed into the field
+        {"x", false, 0, false},    {"s", false, 0, true},
+        {"c", false, 70000, true}, {"C", false, 140000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (c.intoField) {
+            field->ActivateInputField();
+        } else {
+            field->DeactivateInputField();
+        }
+        engine::Input::InjectText(c.typed);
+        Step();
+        EXPECT_EQ(SaveData::Gem(), c.gems);
+        for (int id = 1; id <= 14; ++id) {
+            EXPECT_EQ(SaveData::SkinOwned(id), c.skinsOwned) << "skin " << id;
+        }
+    }
+    EXPECT_EQ(field->text, "Scout") << "the field kept what was typed into it";
 }
 
 TEST_F(HomePanelTest, PlayStartsTheLevelStoredAsUnlocked) {
