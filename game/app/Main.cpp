@@ -22,6 +22,7 @@
 #include "engine/settings/Settings.h"
 #include "engine/time/Time.h"
 #include "game/app/LevelPlay.h"
+#include "game/app/UiProbe.h"
 #include "game/data/SaveData.h"
 #include "game/modules/Modules.h"
 #include "game/screens/HomePanel.h"
@@ -64,6 +65,9 @@ struct Options {
     // a file headless and say whether it ends the same way.
     std::string record;
     std::string replay;
+    // --ui-probe FILE: in a window, write where the widgets and guards are on the screen to
+    // FILE every few frames, for tests that drive the window with real input events.
+    std::string uiProbe;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -97,6 +101,8 @@ Options ParseOptions(int argc, char** argv) {
             options.record = argv[++i];
         } else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc) {
             options.replay = argv[++i];
+        } else if (std::strcmp(argv[i], "--ui-probe") == 0 && i + 1 < argc) {
+            options.uiProbe = argv[++i];
         } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
             char* end = nullptr;
             const long long seed = std::strtoll(argv[++i], &end, 10);
@@ -326,6 +332,11 @@ int RunWindow(const Options& options, std::uint64_t seed, int argc, char** argv)
     const double probeStart = paceClock.Now();
     double firstFrame = -1;
     int status = 0;
+    std::optional<app::UiProbe> probe;
+    if (!options.uiProbe.empty()) {
+        probe.emplace(options.uiProbe);
+        engine::log::Info("writing the screen's widgets and guards to " + options.uiProbe);
+    }
     for (long frame = 0; frame != options.frames; ++frame) {
         if (!render.PumpEvents()) {
             break;
@@ -342,6 +353,9 @@ int RunWindow(const Options& options, std::uint64_t seed, int argc, char** argv)
         world.Step();
         if (recorder) {
             recorder->AfterFrame();
+        }
+        if (probe) {
+            probe->AfterFrame(world, frame);
         }
         if (!options.coldStart) {
             pacer->WaitForNextFrame();

@@ -1,0 +1,457 @@
+// The game program itself in a real window on a virtual X server, started as `./run` starts it
+// (the local backend on a free loopback port, a settings file pointing the game at it, a fresh
+// saved-data file, a fixed seed) and played with real mouse and keyboard events sent through
+// the X server: the start-up panels, a won first level, the collect and the way home. Each
+// step saves a picture of the window into the test's output folder and must change what the
+// window shows. The game tells where its buttons and guards are through --ui-probe; every
+// press still reaches it as an X event.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/game/online/Emulator.h"
+#include "tests/support/ScratchDir.h"
+#include "tests/support/XSession.h"
+
+extern char** environ;
+
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScreenWidth = 640;  // the virtual X screen, larger than the game's window
+constexpr int kScreenHeight = 1024;
+constexpr int kWindowWidth = 540;  // the game's default window
+constexpr int kWindowHeight = 960;
+constexpr long long kSeed = 7;
+// [ms] between two looks at the probe file or the window while waiting for something.
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
+
+// The settings a developer's `./run` uses, pointed at this test's backend and folders.
+std::string SettingsFor(const std::string& backend, const std::string& prefsFile) {
+    json s;
+    s["game"]["prefsPath"] = prefsFile;
+    s["game"]["windowWidth"] = kWindowWidth;
+    s["game"]["windowHeight"] = kWindowHeight;
+    s["playfab"]["baseUrl"] = backend;
+    s["zebedee"]["baseUrl"] = backend + "/zbd";
+    s["zebedee"]["authorizeUrl"] = backend + "/zbd/v1/oauth2/authorize";
+    s["zebedee"]["redirectPort"] = 0;  // no fixed loopback port that another run may hold
+    s["worldTime"]["baseUrl"] = backend + "/time";
+    s["connectivity"]["probeUrl"] = backend + "/probe";
+    s["database"]["root"] = backend + "/rtdb";
+    s["store"]["pageUrl"] = backend + "/store/vantrel";
+    s["links"]["followAndWin"] = {backend + "/links/follow-1", backend + "/links/follow-2"};
+    return s.dump(2);
+}
+
+// An integer of the saved data, read from the game's file while the game runs; nullopt when
+// the key is not saved (yet).
+std::optional<long long> SavedInt(const std::string& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<long long> value;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 2000);
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &select, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(select, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(select) == SQLITE_ROW) {
+                value = sqlite3_column_int64(select, 0);
+            }
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// The game program as a child process; its output goes to a log file.
+class GameProcess {
+  public:
+    GameProcess(const std::vector<std::string>& args, const std::vector<std::string>& setEnv,
+                const std::string& logFile) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string entry = *e;
+            bool replaced = false;
+            for (const std::string& mine : setEnv) {
+                if (entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0) {
+                    replaced = true;
+                }
+            }
+            if (!replaced) {
+                env.push_back(entry);
+            }
+        }
+        env.insert(env.end(), setEnv.begin(), setEnv.end());
+        std::vector<char*> envp;
+        for (std::string& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        std::vector<std::string> argsCopy = args;
+        std::vector<char*> argv;
+        for (std::string& a : argsCopy) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+    }
+
+    ~GameProcess() { Stop(); }
+
+    pid_t id() const { return pid; }
+
+    // Still running (false once it has ended, and remembers how).
+    bool Running() {
+        if (pid <= 0) {
+            return false;
+        }
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return false;
+        }
+        return true;
+    }
+
+    // Asks it to quit as closing the window does (SDL turns SIGTERM into a quit), waits for it,
+    // and kills it when it does not end in time. Returns the exit status.
+    int Stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            const auto deadline = Clock::now() + std::chrono::seconds(15);
+            while (Running() && Clock::now() < deadline) {
+                std::this_thread::sleep_for(kPollInterval);
+            }
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                pid = -1;
+            }
+        }
+        return status;
+    }
+
+  private:
+    pid_t pid = -1;
+    int status = 0;
+};
+
+class WindowPlayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(out, ignored);
+        std::filesystem::create_directories(out);
+        x.emplace(kScreenWidth, kScreenHeight);
+        if (x->display().empty()) {
+            GTEST_SKIP() << "no virtual X server for the window test: " << x->error();
+        }
+        auto& emulator = game::testing::Emulator::Shared();
+        ASSERT_FALSE(emulator.url().empty()) << emulator.error();
+        const std::string settings =
+            scratch.Write("settings.json", SettingsFor(emulator.url(), PrefsFile()));
+        game.emplace(std::vector<std::string>{VANTREL_GAME_PROGRAM, "--seed", std::to_string(kSeed),
+                                              "--ui-probe", ProbeFile()},
+                     std::vector<std::string>{
+                         "DISPLAY=" + x->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy",
+                         "VANTREL_SETTINGS=" + settings, "XDG_DATA_HOME=" + scratch.File("data")},
+                     (out / "game.log").string());
+        ASSERT_GT(game->id(), 0) << "the game program could not be started";
+        // Before the game draws, the step before the first shows the empty screen.
+        last.width = kWindowWidth;
+        last.height = kWindowHeight;
+        last.pixels.assign(static_cast<std::size_t>(kWindowWidth) * kWindowHeight, 0);
+    }
+
+    void TearDown() override {
+        if (game) {
+            game->Stop();
+        }
+    }
+
+    std::string PrefsFile() const { return scratch.File("prefs.sqlite"); }
+    std::string ProbeFile() const { return scratch.File("probe.json"); }
+
+    // The probe's last report; empty before the first.
+    json Probe() const {
+        std::ifstream in(ProbeFile());
+        if (!in) {
+            return json();
+        }
+        json report = json::parse(in, nullptr, false);
+        return report.is_discarded() ? json() : report;
+    }
+
+    // The shown, interactable widget whose path is `path` or ends in "/" + `path`, or null.
+    static const json* Widget(const json& report, const std::string& path) {
+        if (!report.contains("widgets")) {
+            return nullptr;
+        }
+        for (const json& w : report["widgets"]) {
+            const std::string p = w.value("path", "");
+            if (p == path ||
+                (p.size() > path.size() &&
+                 p.compare(p.size() - path.size() - 1, std::string::npos, "/" + path) == 0)) {
+                return &w;
+            }
+        }
+        return nullptr;
+    }
+    // Shown, and a press at its centre reaches it.
+    static bool Tappable(const json& report, const std::string& path) {
+        const json* w = Widget(report, path);
+        return w != nullptr && w->value("hit", false);
+    }
+    static bool PanelShown(const json& report, const std::string& panel) {
+        if (!report.contains("panels")) {
+            return false;
+        }
+        for (const json& p : report["panels"]) {
+            if (p == panel) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Polls the probe until `done` holds; false (with a failure naming `what`) after `seconds`
+    // or when the game has ended.
+    bool WaitFor(const std::string& what, double seconds,
+                 const std::function<bool(const json&)>& done) {
+        const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                 std::chrono::duration<double>(seconds));
+        for (;;) {
+            const json report = Probe();
+            if (!report.is_null() && done(report)) {
+                return true;
+            }
+            if (!game->Running()) {
+                ADD_FAILURE() << "the game ended while waiting for " << what << "; see "
+                              << (out / "game.log").string();
+                return false;
+            }
+            if (Clock::now() > deadline) {
+                ADD_FAILURE() << "no " << what << " after " << seconds
+                              << " s; the probe's last report: " << report.dump();
+                return false;
+            }
+            std::this_thread::sleep_for(kPollInterval);
+        }
+    }
+
+    // Waits for the probe's next report: the game has run frames since now, so an input event
+    // sent before it has been taken in.
+    bool NextReport() {
+        const long frame = Probe().value("frame", -1L);
+        return WaitFor("the game's next frames", 10,
+                       [&](const json& r) { return r.value("frame", -1L) > frame; });
+    }
+
+    unsigned long Window() {
+        if (window == 0) {
+            WaitFor("the game's window", 30, [&](const json&) {
+                window = x->FindWindowOf(game->id());
+                return window != 0;
+            });
+        }
+        return window;
+    }
+
+    // Presses and releases the mouse at the middle of a widget, as a tap lasts a few frames.
+    bool Tap(const std::string& path, double waitSeconds = 15) {
+        json report;
+        if (!WaitFor(path + " to tap", waitSeconds, [&](const json& r) {
+                report = r;
+                return Tappable(r, path);
+            })) {
+            return false;
+        }
+        const json& rect = (*Widget(report, path))["rect"];
+        const int cx = rect[0].get<int>() + rect[2].get<int>() / 2;
+        const int cy = rect[1].get<int>() + rect[3].get<int>() / 2;
+        x->MoveTo(Window(), cx, cy);
+        x->Press();
+        const bool held = NextReport();
+        x->Release();
+        return held && NextReport();
+    }
+
+    // One step of the walk-through: `act` sends the input and waits until the game shows its
+    // outcome; then the window's picture is saved as NN-name.png and must differ from the one
+    // before the step.
+    bool Step(const std::string& name, const std::function<bool()>& act) {
+        if (::testing::Test::HasFailure()) {
+            return false;
+        }
+        SCOPED_TRACE("step " + name);
+        if (!act()) {
+            ADD_FAILURE() << "step '" << name << "' did not reach its outcome";
+            return false;
+        }
+        std::ostringstream file;
+        file << std::setw(2) << std::setfill('0') << ++steps << "-" << name << ".png";
+        testing_support::WindowPicture now = x->Capture(Window());
+        if (now.pixels.empty()) {
+            ADD_FAILURE() << "step '" << name << "': the window cannot be read";
+            return false;
+        }
+        EXPECT_TRUE(now.SavePng((out / file.str()).string())) << "cannot save " << file.str();
+        if (now == last) {
+            ADD_FAILURE() << "step '" << name << "': the screen did not change";
+            return false;
+        }
+        last = std::move(now);
+        return true;
+    }
+
+    const std::filesystem::path out = WINDOW_PLAY_OUTPUT;
+    testing_support::ScratchDir scratch;
+    std::optional<testing_support::XSession> x;
+    std::optional<GameProcess> game;
+    unsigned long window = 0;
+    testing_support::WindowPicture last;
+    int steps = 0;
+};
+
+TEST_F(WindowPlayTest, APlayerBootsPlaysAndWinsTheFirstLevelAndCollectsWithRealInput) {
+    Step("boot", [&] {
+        if (Window() == 0) {
+            return false;
+        }
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        EXPECT_TRUE(x->Geometry(Window(), left, top, width, height));
+        EXPECT_EQ(width, kWindowWidth);
+        EXPECT_EQ(height, kWindowHeight);
+        // The app-open advert comes after the loading bar.
+        return WaitFor("the app-open advert", 30,
+                       [](const json& r) { return Tappable(r, "Fullscreen/Close"); });
+    });
+    Step("close-advert", [&] {
+        return Tap("Fullscreen/Close") && WaitFor("the name panel", 15, [](const json& r) {
+                   return Tappable(r, "UserNamePanel/Card/NameField");
+               });
+    });
+    Step("type-name", [&] {
+        if (!Tap("UserNamePanel/Card/NameField")) {
+            return false;
+        }
+        x->Type("Scout");
+        return NextReport() && NextReport();
+    });
+    Step("confirm-name", [&] {
+        return Tap("UserNamePanel/Card/Confirm") &&
+               WaitFor("the name panel to close", 15, [](const json& r) {
+                   return Widget(r, "UserNamePanel/Card/Confirm") == nullptr;
+               });
+    });
+    EXPECT_EQ(SavedInt(PrefsFile(), "Gem").value_or(0), 0)
+        << "typing the name changed the gems: the keys reached the home screen";
+    // The start-up panels, each closed by its own button, leave the home screen.
+    const struct {
+        const char* step;
+        const char* button;
+    } startPanels[] = {{"skip-referral", "ReferralPanel/Card/Skip"},
+                       {"close-wallet-tutorial", "TutorialPanel/Card/Ok"},
+                       {"close-earn-sats", "EarnSatPanel/Card/Go"}};
+    for (const auto& panel : startPanels) {
+        Step(panel.step, [&] {
+            return Tap(panel.button) &&
+                   WaitFor(std::string(panel.button) + " to go", 15,
+                           [&](const json& r) { return Widget(r, panel.button) == nullptr; });
+        });
+    }
+    Step("home", [&] {
+        return WaitFor("the home screen's play button", 15,
+                       [](const json& r) { return Tappable(r, "HomePanel/ButtonPlay"); });
+    });
+    Step("play", [&] {
+        return Tap("HomePanel/ButtonPlay") &&
+               WaitFor("the first level with its guard", 15, [](const json& r) {
+                   return PanelShown(r, "IngamePanel") && !r["guards"].empty();
+               });
+    });
+    Step("win-level-1", [&] {
+        // The finger stays on the guard, following it, until the character has reached it.
+        bool held = false;
+        long lastFrame = -1;
+        // The won level's end brings the interstitial advert over the result screen.
+        const bool won = WaitFor("the won level's advert", 30, [&](const json& r) {
+            if (PanelShown(r, "ResultPanel") && Tappable(r, "Fullscreen/Close")) {
+                return true;
+            }
+            const long frame = r.value("frame", -1L);
+            if (frame != lastFrame && !r["guards"].empty()) {
+                lastFrame = frame;
+                const json& at = r["guards"][0]["at"];
+                x->MoveTo(Window(), at[0].get<int>(), at[1].get<int>());
+                if (!held) {
+                    x->Press();
+                    held = true;
+                }
+            }
+            return false;
+        });
+        if (held) {
+            x->Release();
+        }
+        return won;
+    });
+    Step("close-interstitial", [&] {
+        return Tap("Fullscreen/Close") &&
+               WaitFor("the result screen's collect button", 15,
+                       [](const json& r) { return Tappable(r, "ButtonCollect"); });
+    });
+    Step("collect", [&] {
+        if (!Tap("ButtonCollect")) {
+            return false;
+        }
+        // The first level leads straight into the second.
+        return WaitFor("the second level", 15, [](const json& r) {
+            return PanelShown(r, "IngamePanel") && !PanelShown(r, "ResultPanel") &&
+                   Tappable(r, "IngamePanel/HomeButton");
+        });
+    });
+    const std::optional<long long> gems = SavedInt(PrefsFile(), "Gem");
+    ASSERT_TRUE(gems.has_value()) << "the collected gems were not saved";
+    EXPECT_GT(*gems, 0) << "the won level's gems were saved at the collect";
+    EXPECT_EQ(SavedInt(PrefsFile(), "levelUnlocked"), 1) << "the second level is reached";
+    Step("back-home", [&] {
+        return Tap("IngamePanel/HomeButton") && WaitFor("the home screen", 15, [](const json& r) {
+                   return Tappable(r, "HomePanel/ButtonPlay");
+               });
+    });
+}
+
+}  // namespace
