@@ -1,10 +1,10 @@
 // The game program itself in a real window on a virtual X server, started as `./run` starts it
 // (the local backend on a free loopback port, a settings file pointing the game at it, a fresh
 // saved-data file, a fixed seed) and played with real mouse and keyboard events sent through
-// the X server: the start-up panels, a won first level, the collect and the way home. Each
-// step saves a picture of the window into the test's output folder and must change what the
-// window shows. The game tells where its buttons and guards are through --ui-probe; every
-// press still reaches it as an X event.
+// the X server: the start-up panels, a won first level, the collect, the way home and a spin
+// of the fortune wheel. Each step saves a picture of the window into the test's output folder
+// and must change what the window shows. The game tells where its buttons and guards are
+// through --ui-probe; every press still reaches it as an X event.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -449,6 +449,29 @@ TEST_F(WindowPlayTest, APlayerBootsPlaysAndWinsTheFirstLevelAndCollectsWithRealI
     EXPECT_EQ(SavedInt(PrefsFile(), "levelUnlocked"), 1) << "the second level is reached";
     Step("back-home", [&] {
         return Tap("IngamePanel/HomeButton") && WaitFor("the home screen", 15, [](const json& r) {
+                   return Tappable(r, "HomePanel/ButtonPlay");
+               });
+    });
+    Step("open-wheel", [&] {
+        return Tap("OnlineHeader/Wheel") &&
+               WaitFor("the wheel's spin button", 15,
+                       [](const json& r) { return Tappable(r, "WheelPanel/Card/Spin"); });
+    });
+    Step("spin-wheel", [&] {
+        // The wheel turns for five seconds, then shows its prize.
+        return Tap("WheelPanel/Card/Spin") && WaitFor("the wheel's prize", 20, [](const json& r) {
+                   return Tappable(r, "WheelPanel/Popup/Box/Claim");
+               });
+    });
+    Step("claim-wheel-prize", [&] {
+        return Tap("WheelPanel/Popup/Box/Claim") &&
+               WaitFor("the wheel again after the claim", 15, [](const json& r) {
+                   return Widget(r, "WheelPanel/Popup/Box/Claim") == nullptr &&
+                          Tappable(r, "WheelPanel/Card/Close");
+               });
+    });
+    Step("close-wheel", [&] {
+        return Tap("WheelPanel/Card/Close") && WaitFor("the home screen", 15, [](const json& r) {
                    return Tappable(r, "HomePanel/ButtonPlay");
                });
     });
