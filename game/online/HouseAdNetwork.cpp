@@ -102,6 +102,8 @@ HouseAdsDef HouseAdsDef::FromSettings(const engine::Settings& settings) {
     def.unreachable = settings.GetBool("ads.house.unreachable", def.unreachable);
     def.loadSeconds = static_cast<float>(
         std::max(0.0, settings.GetDouble("ads.house.loadSeconds", def.loadSeconds)));
+    def.rewardedSeconds = static_cast<float>(
+        std::max(0.0, settings.GetDouble("ads.house.rewardedSeconds", def.rewardedSeconds)));
     return def;
 }
 
@@ -217,8 +219,10 @@ void HouseAdNetwork::Show(AdFormat format, const std::string& adUnitId) {
     showing.active = true;
     showing.info = info;
     showing.rewarded = format == AdFormat::Rewarded || format == AdFormat::RewardedInterstitial;
-    showing.duration = showing.rewarded ? kRewardedSeconds : kInterstitialSeconds;
-    showing.closableAfter = showing.rewarded ? kRewardedCloseAfter : kInterstitialSeconds;
+    showing.duration = showing.rewarded ? def.rewardedSeconds : kInterstitialSeconds;
+    // A rewarded advert shorter than the skip delay may be closed once it has paid.
+    showing.closableAfter = showing.rewarded ? std::min(kRewardedCloseAfter, def.rewardedSeconds)
+                                             : kInterstitialSeconds;
     FillCreative();
     creativeIndex = (creativeIndex + 1) % static_cast<int>(kCreatives.size());
     if (GameObject* panel = fullscreen.Get()) {

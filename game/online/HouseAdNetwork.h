@@ -14,7 +14,8 @@
 // click. The banner and the medium rectangle sit at the bottom centre when shown and loaded.
 //
 // Settings "ads.house.*" try every branch by hand: failLoads, failDisplays, unreachable (the
-// network's server cannot be reached: loads fail with a network error), loadSeconds.
+// network's server cannot be reached: loads fail with a network error), loadSeconds, and
+// rewardedSeconds (how long a rewarded advert runs; a shorter one may be skipped as it ends).
 
 #include <functional>
 #include <string>
@@ -28,17 +29,17 @@
 namespace game {
 
 struct HouseAdsDef {
-    bool failLoads = false;     // every load fails (no fill)
-    bool failDisplays = false;  // every show fails
-    bool unreachable = false;   // the server cannot be reached (network error)
-    float loadSeconds = 1.0f;   // [s] real time a load takes
+    bool failLoads = false;         // every load fails (no fill)
+    bool failDisplays = false;      // every show fails
+    bool unreachable = false;       // the server cannot be reached (network error)
+    float loadSeconds = 1.0f;       // [s] real time a load takes
+    float rewardedSeconds = 15.0f;  // [s] a rewarded advert runs to pay
     static HouseAdsDef FromSettings(const engine::Settings& settings);
 };
 
 class HouseAdNetwork : public engine::Component, public engine::AdNetwork {
   public:
     static constexpr float kInterstitialSeconds = 5;  // [s] before an interstitial may close
-    static constexpr float kRewardedSeconds = 15;     // [s] a rewarded advert runs to pay
     static constexpr float kRewardedCloseAfter = 5;   // [s] before a rewarded one may be skipped
     static constexpr float kAdViewRetrySeconds = 10;  // [s] between banner load attempts
     // Reference units of the banner (320 x 50) and the medium rectangle (300 x 250) on a phone.

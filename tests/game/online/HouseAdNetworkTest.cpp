@@ -130,12 +130,33 @@ TEST_F(HouseAdNetworkTest, ARewardedAdvertPaysAtFifteenSecondsAndMayBeSkippedFro
     }
 }
 
+// A rewarded advert made shorter than the skip delay by the settings pays as it ends and may be
+// closed from then on, not before.
+TEST_F(HouseAdNetworkTest, AShorterRewardedAdvertPaysAtItsEndAndMayBeClosedThen) {
+    HouseAdsDef quick;
+    quick.rewardedSeconds = 1.5f;
+    HouseAdNetwork& house = Make(quick);
+    LoadReady(house, AdFormat::Rewarded);
+    house.Show(AdFormat::Rewarded, "unit");
+    Step();
+    EXPECT_EQ(house.rewardLabel->text, "Reward in 2 s");
+    StepSeconds(1.3);
+    EXPECT_FALSE(house.closeButton->activeInHierarchy());
+    EXPECT_EQ(seen, (Strings{"displayed", "revenue"}));
+    StepSeconds(0.3);
+    EXPECT_EQ(house.rewardLabel->text, "Reward earned!");
+    ASSERT_TRUE(TapOn(house.closeButton)) << "closable once it has paid";
+    Step();
+    EXPECT_EQ(seen, (Strings{"displayed", "revenue", "reward", "hidden"}));
+}
+
 // The settings that let every branch be tried by hand.
 TEST_F(HouseAdNetworkTest, SettingsMakeLoadsAndDisplaysFailOrTheServerUnreachable) {
     testing_support::ScratchDir dir;
     const std::string file = dir.File("settings.json");
     std::ofstream(file) << R"({"ads": {"house": {"failLoads": true, "failDisplays": true,
-                                                "unreachable": true, "loadSeconds": 3.5}}})";
+                                                "unreachable": true, "loadSeconds": 3.5,
+                                                "rewardedSeconds": 2}}})";
     engine::SettingsFiles files;
     files.base = file;
     engine::Result<engine::Settings> parsed = engine::Settings::Load(files);
@@ -143,6 +164,9 @@ TEST_F(HouseAdNetworkTest, SettingsMakeLoadsAndDisplaysFailOrTheServerUnreachabl
     const HouseAdsDef def = HouseAdsDef::FromSettings(*parsed);
     EXPECT_TRUE(def.failLoads && def.failDisplays && def.unreachable);
     EXPECT_FLOAT_EQ(def.loadSeconds, 3.5f);
+    EXPECT_FLOAT_EQ(def.rewardedSeconds, 2.0f);
+    EXPECT_FLOAT_EQ(HouseAdsDef::FromSettings(engine::Settings{}).rewardedSeconds, 15.0f)
+        << "a rewarded advert runs 15 s unless the settings say otherwise";
 
     struct Case {
         const char* name;
