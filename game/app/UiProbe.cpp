@@ -59,6 +59,21 @@ bool Reaches(engine::UiSystem& ui, engine::Vec2 screen, const engine::GameObject
     return false;
 }
 
+// The texts shown on `object` and inside it, depth first: a button's label, a count.
+void CollectTexts(const engine::GameObject& object, nlohmann::json& texts) {
+    if (!object.activeInHierarchy()) {
+        return;
+    }
+    if (const auto* text = object.GetComponent<engine::Text>();
+        text != nullptr && !text->text.empty()) {
+        texts.push_back(text->text);
+    }
+    const engine::Transform& t = object.transform();
+    for (int i = 0; i < t.childCount(); ++i) {
+        CollectTexts(t.GetChild(i)->gameObject(), texts);
+    }
+}
+
 }  // namespace
 
 nlohmann::json DescribeScreen(engine::World& world, long frame) {
@@ -94,12 +109,17 @@ nlohmann::json DescribeScreen(engine::World& world, long frame) {
         if (high.x <= 0 || high.y <= 0 || low.x >= screen.x || low.y >= screen.y) {
             continue;  // off the screen
         }
+        nlohmann::json texts = nlohmann::json::array();
+        CollectTexts(object, texts);
+        const auto* image = object.GetComponent<engine::Image>();
         widgets.push_back({{"name", object.name()},
                            {"path", PathOf(object)},
                            {"rect",
                             {std::lround(low.x), std::lround(low.y), std::lround(high.x - low.x),
                              std::lround(high.y - low.y)}},
-                           {"hit", Reaches(ui, centre, object)}});
+                           {"hit", Reaches(ui, centre, object)},
+                           {"sprite", image != nullptr ? image->sprite : std::string()},
+                           {"texts", std::move(texts)}});
     }
     out["widgets"] = std::move(widgets);
 

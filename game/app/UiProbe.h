@@ -7,13 +7,15 @@
 //   {"frame": 120, "scene": "GameScene", "screen": [540, 960],
 //    "panels": ["HomePanel"],
 //    "widgets": [{"name": "ButtonPlay", "path": "HomePanel/Root/ButtonPlay",
-//                 "rect": [x, y, w, h], "hit": true}],
+//                 "rect": [x, y, w, h], "hit": true, "sprite": "Sprites/UI/button_green",
+//                 "texts": ["PLAY"]}],
 //    "guards": [{"name": "Guard", "tag": "EnemyTut", "at": [x, y]}],
 //    "player": [x, y]}
 //
 // Positions are window pixels, origin top-left, y down. A widget is a button, slider or input
 // field that is shown and interactable; "hit" says whether a press at its centre reaches it
-// (nothing drawn above it takes the press). "player" is null outside a level.
+// (nothing drawn above it takes the press); "sprite" is its picture (empty without one) and
+// "texts" the texts shown on it and inside it, in order. "player" is null outside a level.
 
 #include <string>
 

@@ -99,6 +99,36 @@ TEST_F(UiProbeTest, ReportsTheWidgetsAPlayerCanPressWithTheirRectanglesAndWhethe
     }
 }
 
+// What a press would find: the button's picture, which tells a state such as "ready to claim",
+// and the texts shown on it (a hidden label is not read).
+TEST_F(UiProbeTest, ReportsTheWidgetsPictureAndTheTextsShownOnIt) {
+    engine::GameObject* claim = Box("Claim", {0, 0}, {200, 100});
+    claim->AddComponent<game::RippleButton>();
+    claim->GetComponent<engine::Image>()->SetSprite("Sprites/UI/button_green");
+    auto label = [&](const char* name, engine::Transform* parent, const char* text) {
+        engine::GameObject* go = world().CreateObject(name, parent);
+        go->AddComponent<engine::RectTransform>();
+        go->AddComponent<engine::Text>()->SetText(text);
+        return go;
+    };
+    engine::GameObject* row = label("Row", &claim->transform(), "250");
+    label("Count", &row->transform(), "1/3");
+    label("Hidden", &claim->transform(), "secret")->SetActive(false);
+    label("Empty", &claim->transform(), "");
+    Box("Plain", {0, -300}, {100, 100})->AddComponent<engine::Button>();
+    Step();
+
+    const json report = DescribeScreen(world(), 0);
+    const json* w = Find(report, "Claim");
+    ASSERT_NE(w, nullptr) << report.dump();
+    EXPECT_EQ((*w)["sprite"], "Sprites/UI/button_green");
+    EXPECT_EQ((*w)["texts"], json::array({"250", "1/3"}));
+    const json* plain = Find(report, "Plain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ((*plain)["sprite"], "");
+    EXPECT_EQ((*plain)["texts"], json::array());
+}
+
 TEST_F(UiProbeTest, ReportsWhereTheGuardsAreOnTheScreen) {
     auto* camera = world().CreateObject("Camera")->AddComponent<engine::Camera>();
     camera->orthographicSize = 8;
