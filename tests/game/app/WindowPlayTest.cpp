@@ -448,10 +448,12 @@ class WindowPlayTest : public ::testing::Test {
 
     // Plays level `n` to its win as a player would: the finger goes on the guard nearest the
     // character and stays on it, following it, until the level's result shows (under the
-    // interstitial advert when one comes, or under a gift box).
+    // interstitial advert when one comes, or under a gift box). A guard that sees the character
+    // may win a try; the level starts again and the player plays on.
     void PlayAndWin(int n) {
         Step("win-level-" + std::to_string(n), [&] {
             bool held = false;
+            int retries = 0;
             long lastFrame = -1;
             const bool won = WaitFor("the won level's result", 2 * kPatience, [&](const json& r) {
                 if (PanelShown(r, "ResultPanel") &&
@@ -459,8 +461,20 @@ class WindowPlayTest : public ::testing::Test {
                      Tappable(r, "GifBoxPanel/ButtonOpen"))) {
                     return true;
                 }
+                // A lost try starts the level again under an interstitial advert: the finger
+                // comes off, closes the advert and plays on.
+                if (!PanelShown(r, "ResultPanel") && Tappable(r, "Fullscreen/Close")) {
+                    if (held) {
+                        x->Release();
+                        held = false;
+                    }
+                    ++retries;
+                    TapAt(Centre((*Widget(r, "Fullscreen/Close"))["rect"]));
+                    return false;
+                }
                 const long frame = r.value("frame", -1L);
-                if (frame == lastFrame || r["guards"].empty() || PanelShown(r, "ResultPanel")) {
+                if (frame == lastFrame || r["guards"].empty() || PanelShown(r, "ResultPanel") ||
+                    Widget(r, "Fullscreen/Card") != nullptr) {
                     return false;
                 }
                 lastFrame = frame;
@@ -487,6 +501,9 @@ class WindowPlayTest : public ::testing::Test {
             });
             if (held) {
                 x->Release();
+            }
+            if (retries > 0) {
+                std::printf("level %d: won after %d lost tries\n", n, retries);
             }
             return won;
         });
