@@ -73,6 +73,18 @@ const CurlLibrary& Curl() {
     return lib;
 }
 
+}  // namespace
+
+HttpLibraryPreload::HttpLibraryPreload() : thread([] { Curl(); }) {}
+
+HttpLibraryPreload::~HttpLibraryPreload() {
+    if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+namespace {
+
 bool HasLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }

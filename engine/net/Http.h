@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,20 @@ bool IsValidUtf8(std::string_view text);
 
 // The URL without its query and fragment: what logs may show of a request.
 std::string UrlForLog(std::string_view url);
+
+// Loads the HTTP library on a thread of its own while it lives, so that a program about to go
+// online does not wait for it with its first request (that request waits only for what is
+// left of the loading). Joins the thread when it goes.
+class HttpLibraryPreload {
+  public:
+    HttpLibraryPreload();
+    ~HttpLibraryPreload();
+    HttpLibraryPreload(const HttpLibraryPreload&) = delete;
+    HttpLibraryPreload& operator=(const HttpLibraryPreload&) = delete;
+
+  private:
+    std::thread thread;
+};
 
 class HttpClient {
   public:

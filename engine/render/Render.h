@@ -11,7 +11,8 @@
 // the scene once and call a Painter, and the backend picks the Painter. Offscreen, the engine's
 // own rasteriser draws into a picture in memory; the window sends the same calls to SDL's
 // renderer (geometry, rectangles and textures, drawn by the GPU where there is one) into a
-// screen texture that is shown scaled with letterboxing and read back for screenshots. Effects
+// screen texture that is shown scaled with letterboxing and read back for screenshots; on SDL's
+// software renderer the window shows the rasteriser's picture, which is faster on the CPU. Effects
 // computed per pixel (the view mask) are drawn on the CPU into a layer that is then drawn as a
 // texture; cameras drawing into render textures always use the rasteriser. Missing pictures
 // and fonts log one error naming them and draw a visible placeholder (a magenta checkerboard,

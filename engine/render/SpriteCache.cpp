@@ -71,6 +71,10 @@ raster::Image detail::ToImage(SDL_Surface* surface) {
         for (int x = 0; x < argb->w; ++x) {
             Uint32 p = row[x];
             Uint32 a = p >> 24;
+            if (a == 0 || a == 255) {
+                dst[x] = a == 0 ? 0u : p;  // most pixels: clear or opaque, nothing to scale
+                continue;
+            }
             auto mul = [a](Uint32 c) { return (c * a + 127) / 255; };
             dst[x] = (a << 24) | (mul((p >> 16) & 0xff) << 16) | (mul((p >> 8) & 0xff) << 8) |
                      mul(p & 0xff);

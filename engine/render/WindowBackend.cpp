@@ -75,8 +75,14 @@ bool RenderSystem::Init(const RendererDef& wanted) {
             SDL_RenderSetLogicalSize(renderer, def.width, def.height);
             // SDL's renderer draws the frame into a texture of the game's screen, shown scaled
             // and read back for screenshots. A renderer that cannot draw into textures shows
-            // the rasteriser's picture instead.
-            if (SDL_RenderTargetSupported(renderer) == SDL_TRUE) {
+            // the rasteriser's picture instead, and so does SDL's software renderer: on the CPU
+            // the rasteriser draws the same frame several times faster (it keeps copies of
+            // pictures at their drawn sizes and blends four pixels at a time, where SDL's
+            // renderer fills every triangle through scratch pictures).
+            SDL_RendererInfo info;
+            const bool software = SDL_GetRendererInfo(renderer, &info) == 0 &&
+                                  (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+            if (!software && SDL_RenderTargetSupported(renderer) == SDL_TRUE) {
                 screenTexture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                                   SDL_TEXTUREACCESS_TARGET, def.width, def.height);
                 layerTexture =
@@ -100,9 +106,11 @@ bool RenderSystem::Init(const RendererDef& wanted) {
                         *t = nullptr;
                     }
                 }
-                log::Warning(
-                    "[Render] SDL's renderer cannot draw into a texture; the window shows the "
-                    "engine's own rasteriser");
+                if (!software) {
+                    log::Warning(
+                        "[Render] SDL's renderer cannot draw into a texture; the window shows "
+                        "the engine's own rasteriser");
+                }
                 windowTexture =
                     SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                       SDL_TEXTUREACCESS_STREAMING, def.width, def.height);
@@ -229,7 +237,13 @@ SDL_Texture* RenderSystem::MakeTexture(const raster::Image& image) {
     // the rasteriser's premultiplied "over".
     std::vector<std::uint32_t> straight(image.pixels.size());
     for (size_t i = 0; i < straight.size(); ++i) {
-        std::uint32_t rgba = raster::Unpremultiplied(image.pixels[i]);
+        const std::uint32_t p = image.pixels[i];
+        const std::uint32_t a = p >> 24;
+        if (a == 0 || a == 255) {
+            straight[i] = a == 0 ? 0u : p;  // clear or opaque: nothing to divide out
+            continue;
+        }
+        const std::uint32_t rgba = raster::Unpremultiplied(p);
         straight[i] = (rgba >> 8) | (rgba << 24);
     }
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,

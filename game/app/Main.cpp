@@ -14,6 +14,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Core.h"
 #include "engine/log/Log.h"
+#include "engine/net/Http.h"
 #include "engine/platform/PlatformSettings.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/prefs/Prefs.h"
@@ -215,8 +216,8 @@ int FinishRecording(std::optional<engine::SessionRecorder>& recorder, const Opti
         std::fprintf(stderr, "vantrel: cannot save the recording: %s\n", error.c_str());
         return 1;
     }
-    engine::log::Info("[App] session of " + std::to_string(recorder->frames()) + " frames recorded to " +
-                      options.record);
+    engine::log::Info("[App] session of " + std::to_string(recorder->frames()) +
+                      " frames recorded to " + options.record);
     return 0;
 }
 
@@ -313,6 +314,11 @@ int RunWindow(const Options& options, std::uint64_t seed, int argc, char** argv)
     if (!render.Init(def)) {
         return 1;
     }
+    // The game goes online in its first frames: the HTTP library (with its tree of TLS and
+    // name lookup libraries) loads meanwhile on a thread of its own rather than in a frame.
+    // Not before the window is open: loading libraries takes a lock that opening the window
+    // needs too.
+    const engine::HttpLibraryPreload httpLibrary;
     std::optional<engine::SessionRecorder> recorder =
         recordClock != nullptr ? StartRecording(world, options, seed) : std::nullopt;
     Boot(world, options);

@@ -18,7 +18,7 @@ std::vector<std::string>& Seen() {
     return seen;
 }
 
-void Record(const AssertFailure& failure) {
+[[maybe_unused]] void Record(const AssertFailure& failure) {
     Seen().push_back(std::string(failure.message) + " | " + failure.condition);
 }
 

@@ -1,9 +1,13 @@
 #include <SDL_image.h>
 
 #include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/log/Log.h"
 #include "engine/render/Render.h"
@@ -498,6 +502,71 @@ TEST(RenderHeadlessTest, HeadlessDrawsNothingAndRefusesScreenshots) {
     LogCapture capture;
     EXPECT_FALSE(render.SaveScreenshot("/tmp/never.png"));
     EXPECT_EQ(capture.Count(LogLevel::Error), 1);
+}
+
+// SDL's software renderer (the dummy video driver here) shows the rasteriser's own picture,
+// pixel for pixel what the offscreen backend draws of the same scene.
+TEST(RenderSoftwareWindowTest, TheSoftwareRendererShowsTheRasterisersPicture) {
+    const char* before = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto draw = [](RenderBackend backend, std::vector<std::uint32_t>& out, bool& bySdl) {
+        World world(std::make_unique<VirtualClock>());
+        RenderSystem& render = world.GetSystem<RenderSystem>();
+        if (!render.Init({backend, 120, 160})) {
+            return false;
+        }
+        bySdl = render.DrawsWithSdlRenderer();
+        auto* cam = world.CreateObject("Camera")->AddComponent<Camera>();
+        cam->orthographicSize = 8;
+        cam->backgroundColor = {0.1f, 0.1f, 0.3f, 1};
+        auto* tile = world.CreateObject("Tile");
+        tile->transform().SetLocalEulerAngles({90, 0, 0});
+        tile->transform().SetLocalScale({3, 3, 3});
+        tile->AddComponent<SpriteRenderer>()->sprite = "Sprites/Tiles/floor_0";
+        auto* gem = world.CreateObject("Gem");
+        gem->transform().SetPosition({-1, 0, 2});
+        gem->transform().SetLocalEulerAngles({90, 25, 0});  // turned: textured triangles
+        auto* gemSprite = gem->AddComponent<SpriteRenderer>();
+        gemSprite->sprite = "Sprites/Items/gem";
+        gemSprite->color = {1, 0.6f, 0.6f, 0.8f};
+        gemSprite->order = 1;
+        auto* label = world.CreateObject("Label")->AddComponent<TextMesh>();
+        label->gameObject().transform().SetPosition({0, 0, -4});
+        label->text = "Vantrel 42";
+        label->order = 2;
+        world.Step();
+        world.Step();
+        if (!render.ReadBackFrame()) {
+            return false;
+        }
+        out.clear();
+        for (int y = 0; y < 160; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                out.push_back(render.PixelAt(x, y));
+            }
+        }
+        return true;
+    };
+    std::vector<std::uint32_t> window;
+    std::vector<std::uint32_t> offscreen;
+    bool windowBySdl = true;
+    bool offscreenBySdl = true;
+    const bool opened = draw(RenderBackend::Window, window, windowBySdl);
+    ASSERT_TRUE(draw(RenderBackend::Offscreen, offscreen, offscreenBySdl));
+    if (before != nullptr) {
+        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    ASSERT_TRUE(opened) << "SDL's dummy video driver opens a window anywhere";
+    EXPECT_FALSE(windowBySdl) << "the software renderer does not draw the frame itself";
+    ASSERT_EQ(window.size(), offscreen.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < window.size(); ++i) {
+        differing += window[i] != offscreen[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "pixels of the window that differ from the offscreen picture";
 }
 
 }  // namespace
