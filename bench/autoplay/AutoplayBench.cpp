@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Resources.h"
@@ -69,7 +70,22 @@ void Report(benchmark::State& state, const std::vector<double>& frames, int won)
     state.counters["levels_won"] = won;
 }
 
-// Plays levels 1 to 50 offscreen once per process; the frame times of that run.
+// The levels played offscreen: 1 to 50, or the range FIRST-LAST in VANTREL_BENCH_LEVELS (for
+// profiling a part of the run; the goals are for the whole).
+std::pair<int, int> OffscreenLevels() {
+    int first = 1;
+    int last = 50;
+    if (const char* range = std::getenv("VANTREL_BENCH_LEVELS")) {
+        if (std::sscanf(range, "%d-%d", &first, &last) != 2 || first < 1 || last < first) {
+            std::fprintf(stderr, "VANTREL_BENCH_LEVELS wants FIRST-LAST, such as 10-12\n");
+            first = 1;
+            last = 50;
+        }
+    }
+    return {first, last};
+}
+
+// Plays the levels offscreen once per process; the frame times of that run.
 const std::vector<double>& OffscreenFrames(int* won) {
     static std::vector<double> frames;
     static int levelsWon = -1;
@@ -78,7 +94,8 @@ const std::vector<double>& OffscreenFrames(int* won) {
         autoplay::PlayHooks hooks;
         hooks.backend = engine::RenderBackend::Offscreen;
         hooks.frameMilliseconds = &frames;
-        for (int level = 1; level <= 50; ++level) {
+        const auto [first, last] = OffscreenLevels();
+        for (int level = first; level <= last; ++level) {
             levelsWon += autoplay::PlayLevel(level, kLevelSeconds, kSeed, hooks).won ? 1 : 0;
         }
     }
