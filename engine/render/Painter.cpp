@@ -52,7 +52,8 @@ void Painter::Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv,
     bool textured = sprite != nullptr && !sprite->image.pixels.empty();
     // An upright (possibly mirrored) picture is copied from a copy resampled to its size on
     // screen, several times faster than filtering it as it is drawn; anything turned goes
-    // through textured triangles.
+    // through textured triangles. (Filtering an upright picture as it is drawn gives the very
+    // pixels of the copy; a mirrored one makes its copy at once.)
     const float eps = 0.01f;
     bool upright = std::abs(corners[0].y - corners[1].y) < eps &&
                    std::abs(corners[3].y - corners[2].y) < eps &&
@@ -81,8 +82,8 @@ void Painter::Quad(const Sprite* sprite, const Vec2 corners[4], const Vec4& uv,
         if (x1 <= x0 || y1 <= y0) {
             return;
         }
-        const raster::Image* copy =
-            system.ScaledImage(*const_cast<Sprite*>(sprite), from, x1 - x0, y1 - y0);
+        const raster::Image* copy = system.ScaledImage(*const_cast<Sprite*>(sprite), from, x1 - x0,
+                                                       y1 - y0, flipX || flipY);
         if (copy != nullptr) {
             raster::Blit(target, clip, *copy, x0, y0, flipX, flipY, color);
         } else {
@@ -125,25 +126,18 @@ Vec2 Painter::MeasureText(const std::string& str, int pixelSize, bool bold, int 
     if (str.empty() || pixelSize <= 0) {
         return {0, 0};
     }
-    TTF_Font* font = system.Font(std::min(pixelSize, 512), bold);
-    if (font == nullptr) {
-        float w = 0.6f * static_cast<float>(pixelSize) * static_cast<float>(str.size());
-        float lines = 1;
-        if (wrapWidth > 0 && w > static_cast<float>(wrapWidth)) {
-            lines = std::ceil(w / static_cast<float>(wrapWidth));
-            w = static_cast<float>(wrapWidth);
-        }
-        return {w, lines * static_cast<float>(pixelSize) * 1.2f};
+    Vec2 measured;
+    if (system.MeasureText(str, std::min(pixelSize, 512), bold, wrapWidth, measured)) {
+        return measured;
     }
-    if (wrapWidth <= 0) {
-        int w = 0;
-        int h = 0;
-        TTF_SizeUTF8(font, str.c_str(), &w, &h);
-        return {static_cast<float>(w), static_cast<float>(h)};
+    // No font: an estimate, for boxes in place of the letters.
+    float w = 0.6f * static_cast<float>(pixelSize) * static_cast<float>(str.size());
+    float lines = 1;
+    if (wrapWidth > 0 && w > static_cast<float>(wrapWidth)) {
+        lines = std::ceil(w / static_cast<float>(wrapWidth));
+        w = static_cast<float>(wrapWidth);
     }
-    Vec2 size;
-    system.TextImage(str, pixelSize, bold, wrapWidth, 0, size);
-    return size;
+    return {w, lines * static_cast<float>(pixelSize) * 1.2f};
 }
 
 void Painter::SetClip(const Vec4* rect) {

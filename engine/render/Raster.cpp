@@ -5,6 +5,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "engine/render/Render.h"
@@ -46,6 +47,33 @@ struct Tint {
         return (pa << 24) | (pr << 16) | (pg << 8) | pb;
     }
 };
+
+// out[i] = tint.Apply(in[i]) for i in [0, count) (in and out may be the same row).
+void TintRow(std::uint32_t* out, const std::uint32_t* in, int count, const Tint& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    // The same products on 16-bit lanes, two pixels a register half: a channel times at most
+    // 256 plus the rounding half stays below 65536.
+    const auto b = static_cast<short>(tint.b);
+    const auto g = static_cast<short>(tint.g);
+    const auto r = static_cast<short>(tint.r);
+    const auto a = static_cast<short>(tint.a);
+    const __m128i scale = _mm_setr_epi16(b, g, r, a, b, g, r, a);
+    const __m128i half = _mm_set1_epi16(128);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        __m128i lo = _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), scale);
+        __m128i hi = _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), scale);
+        lo = _mm_srli_epi16(_mm_add_epi16(lo, half), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(hi, half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < count; ++i) {
+        out[i] = tint.Apply(in[i]);
+    }
+}
 
 // (1 - w) * a + w * b per channel, w in [0, 256].
 inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
@@ -184,11 +212,88 @@ inline __m128i Over4(__m128i s, __m128i d) {
     return _mm_add_epi8(_mm_packus_epi16(lo, hi), s);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VANTREL_RASTER_AVX2 1
+// The same arithmetic eight pixels at a time, on processors with AVX2 (chosen when the program
+// runs; the build targets plain x86-64). Lanes are unpacked and packed within each half, so
+// the pixels keep their order.
+__attribute__((target("avx2"))) inline __m256i Over8(__m256i s, __m256i d) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i half = _mm256_set1_epi16(128);
+    __m256i slo = _mm256_unpacklo_epi8(s, zero);
+    __m256i shi = _mm256_unpackhi_epi8(s, zero);
+    __m256i klo =
+        _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(slo, 0xff), 0xff));
+    __m256i khi =
+        _mm256_sub_epi16(full, _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(shi, 0xff), 0xff));
+    __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), klo), half);
+    __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), khi), half);
+    lo = _mm256_srli_epi16(_mm256_add_epi16(lo, _mm256_srli_epi16(lo, 8)), 8);
+    hi = _mm256_srli_epi16(_mm256_add_epi16(hi, _mm256_srli_epi16(hi, 8)), 8);
+    return _mm256_add_epi8(_mm256_packus_epi16(lo, hi), s);
+}
+
+// OverRow's loop over whole groups of eight from `i` on; returns where it stopped. A group of
+// four that is wholly clear keeps what is under it and a wholly opaque one is copied, as in the
+// four-pixel loop.
+__attribute__((target("avx2"))) int OverRow8(std::uint32_t* dst, const std::uint32_t* src,
+                                             int count, int i) {
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const __m256i zero = _mm256_setzero_si256();
+    for (; i + 8 <= count; i += 8) {
+        __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i a = _mm256_and_si256(s, alpha);
+        const auto clear =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)));
+        if (clear == 0xffffffffu) {
+            continue;
+        }
+        const auto opaque =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, alpha)));
+        if (opaque == 0xffffffffu) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+            continue;
+        }
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        __m256i out = Over8(s, d);  // exactly `s` where it is opaque
+        if ((clear & 0xffffu) == 0xffffu) {
+            out = _mm256_blend_epi32(out, d, 0x0f);
+        }
+        if ((clear >> 16) == 0xffffu) {
+            out = _mm256_blend_epi32(out, d, 0xf0);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int OverSpan8(std::uint32_t* dst, std::uint32_t pixel, int count,
+                                              int i) {
+    const __m256i s = _mm256_set1_epi32(static_cast<int>(pixel));
+    for (; i + 8 <= count; i += 8) {
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), Over8(s, d));
+    }
+    return i;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+#endif
+
 }  // namespace
 #endif
 
 void OverRow(std::uint32_t* dst, const std::uint32_t* src, int count) {
     int i = 0;
+#if defined(VANTREL_RASTER_AVX2)
+    if (HasAvx2()) {
+        i = OverRow8(dst, src, count, i);
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
     const __m128i zero = _mm_setzero_si128();
@@ -218,6 +323,11 @@ void OverSpan(std::uint32_t* dst, std::uint32_t pixel, int count) {
         return;
     }
     int i = 0;
+#if defined(VANTREL_RASTER_AVX2)
+    if (HasAvx2()) {
+        i = OverSpan8(dst, pixel, count, i);
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i s = _mm_set1_epi32(static_cast<int>(pixel));
     for (; i + 4 <= count; i += 4) {
@@ -300,10 +410,17 @@ void Blit(const Picture& target, const Rect& clipRect, const Image& source, int 
             OverRow(dst, src + (clip.x0 - x), count);
             continue;
         }
+        if (!flipX) {
+            TintRow(line.data(), src + (clip.x0 - x), count, tint);
+            OverRow(dst, line.data(), count);
+            continue;
+        }
         for (int i = 0; i < count; ++i) {
             int tx = clip.x0 + i;
-            std::uint32_t p = src[flipX ? source.width - 1 - (tx - x) : tx - x];
-            line[static_cast<size_t>(i)] = plain ? p : tint.Apply(p);
+            line[static_cast<size_t>(i)] = src[source.width - 1 - (tx - x)];
+        }
+        if (!plain) {
+            TintRow(line.data(), line.data(), count, tint);
         }
         OverRow(dst, line.data(), count);
     }
@@ -365,8 +482,10 @@ void BlitScaled(const Picture& target, const Rect& clipRect, const Image& source
             const Tap& c = columns[static_cast<size_t>(tx - clip.x0)];
             std::uint32_t top = Lerp(a[c.i0], a[c.i1], c.w);
             std::uint32_t bottom = Lerp(b[c.i0], b[c.i1], c.w);
-            std::uint32_t p = Lerp(top, bottom, r.w);
-            line[static_cast<size_t>(tx - clip.x0)] = plain ? p : tint.Apply(p);
+            line[static_cast<size_t>(tx - clip.x0)] = Lerp(top, bottom, r.w);
+        }
+        if (!plain) {
+            TintRow(line.data(), line.data(), clip.x1 - clip.x0, tint);
         }
         OverRow(target.Row(ty) + clip.x0, line.data(), clip.x1 - clip.x0);
     }
@@ -448,7 +567,10 @@ void Triangles(const Picture& target, const Rect& clipRect, const Image* texture
                 for (int i = 0; i < x1 - x0; ++i, uu += du, vv += dv) {
                     int tx = std::clamp(static_cast<int>(uu), 0, maxX);
                     int ty = std::clamp(static_cast<int>(vv), 0, maxY);
-                    line[static_cast<size_t>(i)] = flatTint.Apply(texture->Row(ty)[tx]);
+                    line[static_cast<size_t>(i)] = texture->Row(ty)[tx];
+                }
+                if (!flatTint.IsIdentity()) {
+                    TintRow(line.data(), line.data(), x1 - x0, flatTint);
                 }
                 OverRow(target.Row(y) + x0, line.data(), x1 - x0);
                 return;

@@ -64,8 +64,16 @@ struct Sprite {
     struct Scaled {
         Vec4 from;  // region of the picture [px]
         raster::Image image;
+        std::int64_t lastUsed = 0;  // the frame it was last drawn in
     };
     std::vector<Scaled> scaled;
+    // Regions and sizes drawn once without a copy: the copy is made when drawn again.
+    struct Wanted {
+        Vec4 from;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<Wanted> wanted;
     SDL_Texture* texture = nullptr;  // window backend: the pixels on SDL's renderer
 };
 
@@ -242,6 +250,10 @@ class RenderSystem final : public WorldSystem {
 
     // Frames drawn so far.
     std::int64_t framesDrawn() const { return frameCount; }
+    // [bytes] what the sprites' copies resampled to their drawn sizes hold; kept within
+    // kScaledCopyBudget but for copies drawn in the last two frames.
+    size_t ScaledCopyBytes() const { return scaledBytes; }
+    static constexpr size_t kScaledCopyBudget = 8u << 20;
 
   private:
     friend class Painter;
@@ -255,7 +267,11 @@ class RenderSystem final : public WorldSystem {
     void DrawWindowFrame();
     Color ScreenBackground() const;
     void DrawIntoTexture(Camera& camera, RenderTexture& texture);
-    const raster::Image* ScaledImage(Sprite& sprite, const Vec4& from, int width, int height);
+    // A copy of a region of the sprite resampled to a size, or null where the picture is to be
+    // filtered as it is drawn: the first time a region is drawn at a size (unless `now`), and
+    // for a sprite drawn at too many sizes to keep copies of.
+    const raster::Image* ScaledImage(Sprite& sprite, const Vec4& from, int width, int height,
+                                     bool now);
     const raster::Image* TextImage(const std::string& text, int pixelSize, bool bold, int wrapWidth,
                                    int align, Vec2& size);
     TextEntry* FindText(const std::string& text, int pixelSize, bool bold, int wrapWidth,
@@ -267,6 +283,10 @@ class RenderSystem final : public WorldSystem {
     SDL_Texture* MakeTexture(const raster::Image& image);
     Sprite& Placeholder(const std::string& path);
     _TTF_Font* Font(int pixelSize, bool bold) const;
+    // The size of a text [px], on one line or wrapped at `wrapWidth` when positive; false
+    // without a font.
+    bool MeasureText(const std::string& text, int pixelSize, bool bold, int wrapWidth,
+                     Vec2& size) const;
     bool IsDrawing() const { return def.backend != RenderBackend::Headless; }
 
     World& world;
@@ -302,6 +322,10 @@ class RenderSystem final : public WorldSystem {
     bool manifestRead = false;
     std::unordered_map<std::string, Vec4> manifest;  // pivot x, y, pixels per unit
     std::unordered_map<std::string, Vec4> borders;
+    size_t scaledBytes = 0;  // the pixels of every sprite's resampled copies
+    // Drops the copies drawn longest ago while the copies take more than their budget, never
+    // one drawn in this frame or the one before.
+    void TrimScaledCopies();
     std::vector<Vertex> quadScratch;
     std::vector<Vertex> rectScratch;
 };

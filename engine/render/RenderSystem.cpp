@@ -236,6 +236,7 @@ void RenderSystem::Render() {
         return;
     }
     DrawFrame();
+    TrimScaledCopies();
     if (screenTexture == nullptr && windowTexture == nullptr) {
         return;
     }

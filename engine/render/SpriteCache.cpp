@@ -152,9 +152,10 @@ const Sprite* RenderSystem::LoadSprite(const std::string& path) {
 }
 
 const raster::Image* RenderSystem::ScaledImage(Sprite& sprite, const Vec4& from, int width,
-                                               int height) {
-    for (const Sprite::Scaled& sc : sprite.scaled) {
+                                               int height, bool now) {
+    for (Sprite::Scaled& sc : sprite.scaled) {
         if (sc.from == from && sc.image.width == width && sc.image.height == height) {
+            sc.lastUsed = frameCount;
             return &sc.image;
         }
     }
@@ -163,8 +164,62 @@ const raster::Image* RenderSystem::ScaledImage(Sprite& sprite, const Vec4& from,
     if (sprite.scaled.size() >= kCopiesPerSprite || width > 2048 || height > 2048) {
         return nullptr;
     }
-    sprite.scaled.push_back({from, raster::Resampled(sprite.image, from, width, height)});
+    // Making a copy costs as much as filtering the picture once, so it is made only for a size
+    // drawn again: a picture shown for a frame, or tweened through sizes, never pays for one.
+    if (!now) {
+        auto seen = std::find_if(sprite.wanted.begin(), sprite.wanted.end(), [&](const auto& w) {
+            return w.from == from && w.width == width && w.height == height;
+        });
+        if (seen == sprite.wanted.end()) {
+            constexpr size_t kSizesRemembered = 32;
+            if (sprite.wanted.size() >= kSizesRemembered) {
+                sprite.wanted.erase(sprite.wanted.begin());
+            }
+            sprite.wanted.push_back({from, width, height});
+            return nullptr;
+        }
+        sprite.wanted.erase(seen);
+    }
+    sprite.scaled.push_back(
+        {from, raster::Resampled(sprite.image, from, width, height), frameCount});
+    scaledBytes += sprite.scaled.back().image.pixels.size() * sizeof(std::uint32_t);
     return &sprite.scaled.back().image;
+}
+
+void RenderSystem::TrimScaledCopies() {
+    // Copies are made for the sizes pictures are drawn at; screens come and go, and a copy for
+    // a screen long gone only holds memory.
+    if (scaledBytes <= kScaledCopyBudget) {
+        return;
+    }
+    struct Old {
+        std::int64_t lastUsed;
+        Sprite* sprite;
+        const raster::Image* image;
+    };
+    std::vector<Old> old;
+    for (const auto& sprite : sprites) {
+        for (const Sprite::Scaled& sc : sprite->scaled) {
+            if (sc.lastUsed < frameCount - 1) {
+                old.push_back({sc.lastUsed, sprite.get(), &sc.image});
+            }
+        }
+    }
+    std::stable_sort(old.begin(), old.end(),
+                     [](const Old& a, const Old& b) { return a.lastUsed < b.lastUsed; });
+    std::vector<const raster::Image*> dropped;
+    for (const Old& o : old) {
+        if (scaledBytes <= kScaledCopyBudget) {
+            break;
+        }
+        scaledBytes -= o.image->pixels.size() * sizeof(std::uint32_t);
+        dropped.push_back(o.image);
+    }
+    for (const auto& sprite : sprites) {
+        std::erase_if(sprite->scaled, [&](const Sprite::Scaled& sc) {
+            return std::find(dropped.begin(), dropped.end(), &sc.image) != dropped.end();
+        });
+    }
 }
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -42,7 +44,7 @@ std::string FindFont(bool bold) {
 
 }  // namespace
 
-TTF_Font* RenderSystem::TextCache::Font(int size, bool bold) {
+const std::string& RenderSystem::TextCache::Path(bool bold) {
     if (!looked) {
         looked = true;
         regularPath = FindFont(false);
@@ -56,7 +58,11 @@ TTF_Font* RenderSystem::TextCache::Font(int size, bool bold) {
             boldPath.clear();
         }
     }
-    const std::string& path = bold ? boldPath : regularPath;
+    return bold ? boldPath : regularPath;
+}
+
+TTF_Font* RenderSystem::TextCache::Font(int size, bool bold) {
+    const std::string& path = Path(bold);
     if (path.empty()) {
         if (!reportedMissing) {
             reportedMissing = true;
@@ -82,6 +88,64 @@ TTF_Font* RenderSystem::TextCache::Font(int size, bool bold) {
 
 TTF_Font* RenderSystem::Font(int pixelSize, bool bold) const {
     return text->Font(pixelSize, bold);
+}
+
+bool RenderSystem::MeasureText(const std::string& str, int pixelSize, bool bold, int wrapWidth,
+                               Vec2& size) const {
+    // Sizes of texts by font file, pixel size, wrap width and text, for every render system of
+    // the process: fitting a text to its box measures it at many sizes, and the same texts come
+    // back with every screen and level. A wrapped text is measured by rendering it, and only its
+    // size is kept (its picture is made when it is drawn).
+    struct Measured {
+        std::mutex mutex;
+        std::unordered_map<std::string, Vec2> sizes;
+    };
+    static Measured measured;
+    constexpr size_t kMostKept = 20000;
+    const std::string& path = text->Path(bold);
+    if (path.empty()) {
+        text->Font(pixelSize, bold);  // reports the missing font once
+        return false;
+    }
+    std::string key = path;
+    key += '\0';
+    key += std::to_string(pixelSize);
+    key += '\0';
+    key += std::to_string(wrapWidth);
+    key += '\0';
+    key += str;
+    {
+        std::lock_guard<std::mutex> lock(measured.mutex);
+        if (auto it = measured.sizes.find(key); it != measured.sizes.end()) {
+            size = it->second;
+            return true;
+        }
+    }
+    TTF_Font* font = text->Font(pixelSize, bold);
+    if (font == nullptr) {
+        return false;
+    }
+    if (wrapWidth <= 0) {
+        int w = 0;
+        int h = 0;
+        TTF_SizeUTF8(font, str.c_str(), &w, &h);
+        size = {static_cast<float>(w), static_cast<float>(h)};
+    } else {
+        TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_LEFT);
+        SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, str.c_str(), white,
+                                                              static_cast<Uint32>(wrapWidth));
+        size = surface != nullptr
+                   ? Vec2(static_cast<float>(surface->w), static_cast<float>(surface->h))
+                   : Vec2(0, 0);
+        SDL_FreeSurface(surface);
+    }
+    std::lock_guard<std::mutex> lock(measured.mutex);
+    if (measured.sizes.size() >= kMostKept) {
+        measured.sizes.clear();
+    }
+    measured.sizes.emplace(std::move(key), size);
+    return true;
 }
 
 const std::string& RenderSystem::FontPath() const {
@@ -127,7 +191,7 @@ RenderSystem::TextEntry* RenderSystem::FindText(const std::string& str, int pixe
     }
     SDL_FreeSurface(surface);
     entry.lastUsed = frameCount;
-    if (text->entries.size() > 400) {
+    if (text->entries.size() > 100) {
         // Drop texts not drawn for a while (counters change every frame in places).
         std::erase_if(text->entries, [this](auto& e) {
             bool stale = e.second.lastUsed < frameCount - 2;

@@ -50,6 +50,8 @@ struct RenderSystem::TextCache {
         fonts.clear();
     }
     TTF_Font* Font(int size, bool bold);  // loads the font files on first use
+    // The font file of a weight, empty when there is none (looked up on first use).
+    const std::string& Path(bool bold);
 };
 
 }  // namespace engine

@@ -81,6 +81,41 @@ TEST(RasterTest, RowBlendsMatchThePixelBlendAtEveryLength) {
     }
 }
 
+TEST(RasterTest, RowBlendsOfClearOpaqueAndMixedRunsMatchThePixelBlend) {
+    // Rows are blended eight and four pixels at a time where the processor allows, skipping or
+    // copying runs that are wholly clear or opaque: runs of every kind at every offset and length
+    // must give what Over gives one pixel at a time.
+    Random random(17);
+    for (int count = 0; count <= 27; ++count) {
+        for (int pattern = 0; pattern < 4; ++pattern) {
+            std::vector<std::uint32_t> src(static_cast<size_t>(count));
+            std::vector<std::uint32_t> dst(src.size());
+            for (size_t i = 0; i < src.size(); ++i) {
+                const int kind = static_cast<int>((i / 4 + static_cast<size_t>(pattern)) % 4);
+                float a = kind == 0   ? 0.0f
+                          : kind == 1 ? 1.0f
+                          : kind == 2 ? (i % 2 == 0 ? 1.0f : 0.0f)
+                                      : random.Range(0.0f, 1.0f);
+                src[i] = Premultiplied({random.Range(0.0f, 1.0f), random.Range(0.0f, 1.0f),
+                                        random.Range(0.0f, 1.0f), a});
+                dst[i] = Premultiplied({random.Range(0.0f, 1.0f), random.Range(0.0f, 1.0f),
+                                        random.Range(0.0f, 1.0f), random.Range(0.0f, 1.0f)});
+            }
+            std::vector<std::uint32_t> row = dst;
+            OverRow(row.data(), src.data(), count);
+            const std::uint32_t colour = src.empty() ? 0x80402010u : src.back();
+            std::vector<std::uint32_t> span = dst;
+            OverSpan(span.data(), colour, count);
+            for (size_t i = 0; i < src.size(); ++i) {
+                EXPECT_EQ(row[i], Over(src[i], dst[i]))
+                    << "length " << count << " pattern " << pattern << " pixel " << i;
+                EXPECT_EQ(span[i], Over(colour, dst[i]))
+                    << "length " << count << " pattern " << pattern << " pixel " << i;
+            }
+        }
+    }
+}
+
 TEST(RasterTest, TrianglesCoverPixelCentresWithoutSeamsOrGaps) {
     // A square from 1.5 to 4.5 covers the pixels whose centres lie inside: 1, 2 and 3 (the
     // right and bottom edges are exclusive).
@@ -272,6 +307,43 @@ TEST(RasterTest, PicturesBlitMirroredTintedAndStretched) {
     EXPECT_EQ(wide.pixels[7], kWhite);
     // A copy at the same size is exact.
     EXPECT_EQ(Resampled(framed, {0, 0, 4, 1}, 4, 1).pixels, framed.pixels);
+}
+
+TEST(RasterTest, TintedRowsGiveWhatEachPixelTintedAloneGives) {
+    // Tinted rows are worked four pixels at a time with a tail: every length, mirrored or not,
+    // must give what a one-pixel picture (tinted one pixel at a time) gives at each place.
+    Random random(23);
+    const Color tints[] = {
+        {1, 0, 1, 1}, {0.3f, 0.8f, 0.5f, 1}, {1, 1, 1, 0.45f}, {0.9f, 0.2f, 0.6f, 0.7f}};
+    for (const Color& tint : tints) {
+        for (int count = 0; count <= 11; ++count) {
+            Image picture(count, 1);
+            Image under(count, 1);
+            for (int i = 0; i < count; ++i) {
+                float a = i % 3 == 0 ? 0.0f : i % 3 == 1 ? 1.0f : random.Range(0.0f, 1.0f);
+                picture.pixels[static_cast<size_t>(i)] =
+                    Premultiplied({random.Range(0.0f, 1.0f), random.Range(0.0f, 1.0f),
+                                   random.Range(0.0f, 1.0f), a});
+                under.pixels[static_cast<size_t>(i)] =
+                    Premultiplied({random.Range(0.0f, 1.0f), random.Range(0.0f, 1.0f),
+                                   random.Range(0.0f, 1.0f), 1});
+            }
+            for (bool mirrored : {false, true}) {
+                Image row = under;
+                Blit(row.View(), kAll, picture, 0, 0, mirrored, false, tint);
+                Image alone = under;
+                for (int x = 0; x < count; ++x) {
+                    Image one(1, 1);
+                    one.pixels[0] =
+                        picture.pixels[static_cast<size_t>(mirrored ? count - 1 - x : x)];
+                    Blit(alone.View(), kAll, one, x, 0, false, false, tint);
+                }
+                EXPECT_EQ(row.pixels, alone.pixels)
+                    << "length " << count << (mirrored ? ", mirrored" : "") << ", tint alpha "
+                    << tint.a;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 
 #include <unistd.h>
 
@@ -488,6 +489,137 @@ TEST_F(RenderTest, ScreenshotSavesTheDrawnFrame) {
     EXPECT_EQ(shot->h, 100);
     SDL_FreeSurface(shot);
     std::filesystem::remove(file);
+}
+
+TEST_F(RenderTest, AnUprightPictureLooksTheSameFromItsFirstFrameOn) {
+    // An upright picture at a new size is filtered as it is drawn, later copied from a copy
+    // made at that size: the pixels must not change when the copy takes over.
+    auto* tile = world().CreateObject("Tile");
+    tile->transform().SetPosition({-1.3f, 0, 0.7f});
+    tile->transform().SetLocalEulerAngles({90, 0, 0});
+    tile->transform().SetLocalScale({5.37f, 3.11f, 1});
+    auto* sprite = tile->AddComponent<SpriteRenderer>();
+    sprite->sprite = "Sprites/Items/gem";
+    sprite->color = {1, 0.7f, 0.4f, 0.8f};
+    std::vector<std::vector<std::uint32_t>> frames;
+    for (int frame = 0; frame < 3; ++frame) {
+        Step();
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                pixels.push_back(Pixel(x, y));
+            }
+        }
+        frames.push_back(std::move(pixels));
+    }
+    int drawn = 0;
+    for (std::uint32_t p : frames[0]) {
+        drawn += Rgb(p) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(drawn, 200) << "the picture covers a good part of the screen";
+    EXPECT_EQ(frames[0], frames[1]) << "the first frame filtered as drawn, the second copied";
+    EXPECT_EQ(frames[1], frames[2]);
+}
+
+TEST_F(RenderTest, TextsMeasureAsTheFontSaysAtEverySizeWeightAndWrap) {
+    // Text sizes are kept for the whole process, by font, size, weight, wrap width and text: the
+    // second time, and in another render system, a text must still measure what the font says.
+    const std::string fontPath = render().FontPath();
+    if (fontPath.empty()) {
+        GTEST_SKIP() << "no font installed";
+    }
+    struct Case {
+        const char* text;
+        int size;
+        bool bold;
+        int wrap;
+    };
+    const Case cases[] = {{"Vantrel 42", 20, false, 0},
+                          {"Vantrel 42", 40, false, 0},
+                          {"Vantrel 42", 40, true, 0},
+                          {"Vantrel 4", 40, true, 0},
+                          {"WWWW", 13, false, 0},
+                          {"Vantrel forty two and more", 20, false, 90},
+                          {"Vantrel forty two and more", 20, false, 140},
+                          {"Vantrel forty two and more", 24, true, 90}};
+    auto expected = [&](const Case& c) {
+        const std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+        const std::string path = c.bold && std::filesystem::exists(bold) ? bold : fontPath;
+        TTF_Font* font = TTF_OpenFont(path.c_str(), c.size);
+        EXPECT_NE(font, nullptr) << path;
+        if (font == nullptr) {
+            return Vec2(-1, -1);
+        }
+        int w = 0;
+        int h = 0;
+        if (c.wrap > 0) {
+            SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, c.text, {255, 255, 255, 255},
+                                                            static_cast<Uint32>(c.wrap));
+            w = s != nullptr ? s->w : 0;
+            h = s != nullptr ? s->h : 0;
+            SDL_FreeSurface(s);
+        } else {
+            TTF_SizeUTF8(font, c.text, &w, &h);
+        }
+        TTF_CloseFont(font);
+        return Vec2(static_cast<float>(w), static_cast<float>(h));
+    };
+    Painter painter(render(), {nullptr, 100, 100, 0});
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(painter.MeasureText(c.text, c.size, c.bold, c.wrap), expected(c))
+                << c.text << " at " << c.size << (c.bold ? " bold" : "") << " wrapped at " << c.wrap
+                << ", round " << round;
+        }
+    }
+    World other(std::make_unique<VirtualClock>());
+    RenderSystem& second = other.GetSystem<RenderSystem>();
+    ASSERT_TRUE(second.Init({RenderBackend::Offscreen, 50, 50}));
+    Painter again(second, {nullptr, 50, 50, 0});
+    for (const Case& c : cases) {
+        EXPECT_EQ(again.MeasureText(c.text, c.size, c.bold, c.wrap), expected(c))
+            << "in another render system: " << c.text;
+    }
+}
+
+TEST(RenderCopiesTest, ResampledCopiesOfPicturesDrawnLongAgoAreDroppedBeyondTheirBudget) {
+    // A picture filling a 1000 x 1000 screen at ever new sizes: each size drawn twice gets a
+    // copy of about 4 MB, and the copies must not pile up past the budget; a size drawn again
+    // after its copy went draws the same pixels as before.
+    World world(std::make_unique<VirtualClock>());
+    RenderSystem& render = world.GetSystem<RenderSystem>();
+    ASSERT_TRUE(render.Init({RenderBackend::Offscreen, 1000, 1000}));
+    auto* cam = world.CreateObject("Camera")->AddComponent<Camera>();
+    cam->orthographicSize = 5;
+    auto* tile = world.CreateObject("Tile");
+    tile->transform().SetLocalEulerAngles({90, 0, 0});
+    tile->AddComponent<SpriteRenderer>()->sprite = "Sprites/Tiles/floor_0";
+    auto frame = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < 1000; y += 7) {
+            for (int x = 0; x < 1000; x += 7) {
+                pixels.push_back(render.PixelAt(x, y));
+            }
+        }
+        return pixels;
+    };
+    std::vector<std::uint32_t> first;
+    const size_t kCopy = 1000u * 1000u * 4u;
+    for (int size = 0; size < 6; ++size) {
+        tile->transform().SetLocalScale({10.2f + 0.1f * static_cast<float>(size), 10.5f, 1});
+        world.Step();
+        world.Step();
+        if (size == 0) {
+            first = frame();
+        }
+        EXPECT_LE(render.ScaledCopyBytes(), RenderSystem::kScaledCopyBudget + kCopy)
+            << "after size " << size;
+    }
+    tile->transform().SetLocalScale({10.2f, 10.5f, 1});
+    world.Step();
+    EXPECT_EQ(frame(), first) << "drawn again at the first size";
+    world.Step();
+    EXPECT_EQ(frame(), first) << "and from a new copy";
 }
 
 TEST(RenderHeadlessTest, HeadlessDrawsNothingAndRefusesScreenshots) {
