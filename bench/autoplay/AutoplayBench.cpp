@@ -3,8 +3,11 @@
 // AutoplayFrames: every authored level (1 to 50) played by the automatic player, each frame of
 //   the game (input, fixed steps and physics, updates, routines, tweens, and the drawing into
 //   the offscreen picture with the engine's own rasteriser) timed on its own; the player's own
-//   thinking between frames is left out. Counters: frames, p50_ms, p99_ms, max_ms and
-//   levels_won. Goal: p99 under 4 ms and no frame over 16.7 ms (one frame of a 60 Hz display).
+//   thinking between frames is left out. Counters: frames, p50_ms, p99_ms, max_ms (wall time)
+//   and cpu_p50_ms, cpu_p99_ms, cpu_max_ms (the processor time the game's thread spent on each
+//   frame: on a machine busy with other work the wall times also hold the time others ran),
+//   and levels_won. Goal: p99 under 4 ms and no frame over 16.7 ms (one frame of a 60 Hz
+//   display).
 // PeakMemory: the process's peak resident memory (VmHWM) once every screen has been drawn
 //   (./run screenshot DIR --screens) and all 50 levels played offscreen. Goal: under 64 MB.
 // WindowFrames: three levels played in a real window of a virtual X server (Xvfb, started
@@ -62,11 +65,22 @@ double Percentile(std::vector<double> values, double p) {
     return values[std::min(at, values.size() - 1)];
 }
 
-void Report(benchmark::State& state, const std::vector<double>& frames, int won) {
-    state.counters["frames"] = static_cast<double>(frames.size());
-    state.counters["p50_ms"] = Percentile(frames, 0.50);
-    state.counters["p99_ms"] = Percentile(frames, 0.99);
-    state.counters["max_ms"] = frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+struct Frames {
+    std::vector<double> wall;  // [ms] each frame's wall time
+    std::vector<double> cpu;   // [ms] the processor time the thread spent on each
+};
+
+void Report(benchmark::State& state, const Frames& frames, int won) {
+    auto most = [](const std::vector<double>& v) {
+        return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+    };
+    state.counters["frames"] = static_cast<double>(frames.wall.size());
+    state.counters["p50_ms"] = Percentile(frames.wall, 0.50);
+    state.counters["p99_ms"] = Percentile(frames.wall, 0.99);
+    state.counters["max_ms"] = most(frames.wall);
+    state.counters["cpu_p50_ms"] = Percentile(frames.cpu, 0.50);
+    state.counters["cpu_p99_ms"] = Percentile(frames.cpu, 0.99);
+    state.counters["cpu_max_ms"] = most(frames.cpu);
     state.counters["levels_won"] = won;
 }
 
@@ -86,14 +100,15 @@ std::pair<int, int> OffscreenLevels() {
 }
 
 // Plays the levels offscreen once per process; the frame times of that run.
-const std::vector<double>& OffscreenFrames(int* won) {
-    static std::vector<double> frames;
+const Frames& OffscreenFrames(int* won) {
+    static Frames frames;
     static int levelsWon = -1;
     if (levelsWon < 0) {
         levelsWon = 0;
         autoplay::PlayHooks hooks;
         hooks.backend = engine::RenderBackend::Offscreen;
-        hooks.frameMilliseconds = &frames;
+        hooks.frameMilliseconds = &frames.wall;
+        hooks.frameCpuMilliseconds = &frames.cpu;
         const auto [first, last] = OffscreenLevels();
         for (int level = first; level <= last; ++level) {
             levelsWon += autoplay::PlayLevel(level, kLevelSeconds, kSeed, hooks).won ? 1 : 0;
@@ -107,7 +122,7 @@ void AutoplayFrames(benchmark::State& state) {
     Prepare();
     for (auto _ : state) {
         int won = 0;
-        const std::vector<double>& frames = OffscreenFrames(&won);
+        const Frames& frames = OffscreenFrames(&won);
         Report(state, frames, won);
     }
 }
@@ -231,17 +246,18 @@ void WindowFrames(benchmark::State& state) {
         }
         ::setenv("DISPLAY", x.display.c_str(), 1);
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        std::vector<double> frames;
+        Frames frames;
         autoplay::PlayHooks hooks;
         hooks.backend = engine::RenderBackend::Window;
-        hooks.frameMilliseconds = &frames;
+        hooks.frameMilliseconds = &frames.wall;
+        hooks.frameCpuMilliseconds = &frames.cpu;
         int won = 0;
         for (const int level : kWindowLevels) {
             won += autoplay::PlayLevel(level, kLevelSeconds, kSeed, hooks).won ? 1 : 0;
         }
         ::unsetenv("SDL_VIDEODRIVER");
         Report(state, frames, won);
-        if (frames.empty()) {
+        if (frames.wall.empty()) {
             state.SkipWithError("no window could be opened on the virtual display");
         }
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <unordered_map>
@@ -125,12 +126,20 @@ float WrapDegrees(float a) {
     return a;
 }
 
+// [ms] the processor time this thread has used.
+double ThreadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // The whole game, booted headless on a virtual clock up to its home screen, with the level to
 // play set as the one reached. Everything after that goes through the pointer.
 class Session : public game::EventSubscriber {
   public:
     Session(int level, unsigned seed, const PlayHooks& hooks)
-        : frameMilliseconds(hooks.frameMilliseconds) {
+        : frameMilliseconds(hooks.frameMilliseconds),
+          frameCpuMilliseconds(hooks.frameCpuMilliseconds) {
         engine::Prefs::OpenInMemory();
         game::SaveData::ResetRunState();
         game::SaveData::SetLevelUnlocked(level - 1);
@@ -189,15 +198,21 @@ class Session : public game::EventSubscriber {
             engine::Input::InjectPointerMove(camera->WorldToScreenPoint(heldAt));
         }
         clock->Advance(kFrame);
-        if (frameMilliseconds == nullptr) {
+        if (frameMilliseconds == nullptr && frameCpuMilliseconds == nullptr) {
             world->Step();
             return;
         }
+        const double cpuStart = ThreadCpuMilliseconds();
         const auto start = std::chrono::steady_clock::now();
         world->Step();
-        frameMilliseconds->push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        const auto end = std::chrono::steady_clock::now();
+        if (frameCpuMilliseconds != nullptr) {
+            frameCpuMilliseconds->push_back(ThreadCpuMilliseconds() - cpuStart);
+        }
+        if (frameMilliseconds != nullptr) {
+            frameMilliseconds->push_back(
+                std::chrono::duration<double, std::milli>(end - start).count());
+        }
     }
 
     void OnEnd(game::EventKey::EndGame e) {
@@ -275,6 +290,7 @@ class Session : public game::EventSubscriber {
     }
 
     std::vector<double>* frameMilliseconds = nullptr;  // where frame times go, when measured
+    std::vector<double>* frameCpuMilliseconds = nullptr;
     std::unique_ptr<engine::World> world;
     engine::VirtualClock* clock = nullptr;
     engine::Camera* camera = nullptr;

@@ -22,10 +22,13 @@ struct Result {
 };
 
 // How a level is played for a measurement: where the game draws, and where the wall time of
-// each frame (the game's whole frame, drawing included, not the player's thinking) goes.
+// each frame (the game's whole frame, drawing included, not the player's thinking) goes, and
+// the processor time the thread spent on it (which a busy machine does not inflate by
+// running others in between).
 struct PlayHooks {
     engine::RenderBackend backend = engine::RenderBackend::Headless;
-    std::vector<double>* frameMilliseconds = nullptr;  // appended to, one entry a frame
+    std::vector<double>* frameMilliseconds = nullptr;     // appended to, one entry a frame
+    std::vector<double>* frameCpuMilliseconds = nullptr;  // the same, processor time
 };
 
 // Plays level `level` (1 to 50 and beyond) for at most `maxSeconds` of simulated time; `seed`
