@@ -101,7 +101,7 @@ bool RenderSystem::MeasureText(const std::string& str, int pixelSize, bool bold,
         std::unordered_map<std::string, Vec2> sizes;
     };
     static Measured measured;
-    constexpr size_t kMostKept = 20000;
+    constexpr size_t kMostKept = 4096;
     const std::string& path = text->Path(bold);
     if (path.empty()) {
         text->Font(pixelSize, bold);  // reports the missing font once
