@@ -100,13 +100,20 @@ ResultPanel* GameFixture::PlayAndWin(HomePanel& home) {
             if (held != nullptr && !held->activeSelf()) {
                 PointerUp({270, 900});
                 held = nullptr;
+                if (midLevel && !controller->IsFinish()) {
+                    midLevel();
+                }
                 return controller->IsFinish();
             }
             if (held == nullptr) {
                 for (engine::GameObject* guard : guards) {
                     if (guard->activeSelf()) {
+                        const bool first = guard == guards.front();
                         held = guard;
                         PointerDown(camera->WorldToScreenPoint(guard->transform().position()));
+                        if (midLevel && first) {
+                            midLevel();
+                        }
                         return controller->IsFinish();
                     }
                 }

@@ -32,6 +32,9 @@ class GameFixture : public engine::testing::WorldFixture {
     std::filesystem::path prefsFile;
     // Called by Boot right after the saved data is opened, before the first scene loads.
     std::function<void()> afterPrefsOpen;
+    // Called by PlayAndWin while the level is in play: when the pointer first holds a guard,
+    // and each time a guard falls and others are left.
+    std::function<void()> midLevel;
 };
 
 }  // namespace game::testing

@@ -1,9 +1,11 @@
 // Progress survives a kill at any moment. Each session below is first played to its end in a
-// child process that photographs the saved-data file after every commit; then it is played again
-// in children killed by SIGKILL right after chosen commits, and after each kill the game starts
-// again on the file it left. The file must pass SQLite's integrity check, hold exactly what had
-// been committed before the kill (nothing lost, nothing half-written), and the restarted game
-// must pay nothing twice: no balance ends above what the whole session earns.
+// child process that photographs the saved-data file after every commit and at chosen points
+// between commits (mid-level, a payout request on its way); then it is played again in children
+// killed by SIGKILL right at chosen moments, and after each kill the game starts again on the
+// file it left. The file must pass SQLite's integrity check, hold exactly what had been
+// committed before the kill (nothing lost, nothing half-written), the restarted game must keep
+// every skin owned and pay nothing twice: no balance ends above the most it reaches from that
+// moment to the end of the session.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -22,13 +24,18 @@
 
 #include "engine/prefs/Prefs.h"
 #include "game/data/SaveData.h"
+#include "game/data/SkinSoftData.h"
 #include "game/level/GameController.h"
 #include "game/online/HouseAdNetwork.h"
+#include "game/screens/GifBoxPanel.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
 #include "game/screens/ItemMissionUI.h"
+#include "game/screens/PrizeBoxPanel.h"
 #include "game/screens/ResultPanel.h"
+#include "game/screens/SlotPrizeBox.h"
 #include "game/screens/UIManagerSystem.h"
+#include "game/shop/ShopPanel.h"
 #include "tests/e2e/GameFixture.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestSettings.h"
@@ -114,26 +121,92 @@ int IntValue(const Values& values, const std::string& key) {
     return std::atoi(found->second.c_str() + colon + 1);
 }
 
+// The skins a photograph's skin record owns.
+std::vector<int> OwnedSkins(const Values& values) {
+    const auto found = values.find(SaveData::skinRecordKey);
+    if (found == values.end()) {
+        return {};
+    }
+    const auto colon = found->second.find(':');
+    engine::Result<SkinSoftData> record =
+        SkinSoftData::FromJson(std::string_view(found->second).substr(colon + 1));
+    return record ? record->listSkins() : std::vector<int>{};
+}
+
+bool Owns(const Values& values, int skin) {
+    const std::vector<int> owned = OwnedSkins(values);
+    return std::find(owned.begin(), owned.end(), skin) != owned.end();
+}
+
 // The balances a restart could pay a second time.
 const char* const kBalances[] = {"Gem", "Key"};
 
-// A point of a session from which some of what it earns is the player's whatever happens: once
-// `reached` holds for a commit, a restart after a kill at that commit or later keeps at least
-// `share` of the gems the whole session ends with.
+// A point of a session from which something is the player's whatever happens: once `reached`
+// holds for a photograph, or the session has passed the mark `mark`, a restart after a kill at
+// that moment or later must satisfy `kept` (given the values after the restart and those the
+// whole session ends with); it returns what was lost, or an empty text.
 struct Milestone {
+    using Kept = std::function<std::string(const Values& after, const Values& final)>;
+    Milestone(const char* what, std::function<bool(const Values&)> reached, Kept kept)
+        : what(what), reached(std::move(reached)), kept(std::move(kept)) {}
+    Milestone(const char* what, const char* mark, Kept kept)
+        : what(what), mark(mark), kept(std::move(kept)) {}
+
     const char* what;
     std::function<bool(const Values&)> reached;
-    double share;
+    const char* mark = nullptr;
+    Kept kept;
 };
+
+// At least `share` of the gems the whole session ends with.
+std::function<std::string(const Values&, const Values&)> GemsKept(double share) {
+    return [share](const Values& after, const Values& final) {
+        const int least = static_cast<int>(share * IntValue(final, SaveData::gem));
+        const int gems = IntValue(after, SaveData::gem);
+        return gems >= least ? std::string()
+                             : std::to_string(gems) + " gems, below " + std::to_string(least);
+    };
+}
 
 class KillRestartTest : public GameFixture {
   protected:
     using Session = std::function<void(KillRestartTest&)>;
 
+    // How a session is played, killed and checked.
+    struct Plan {
+        Plan(Session played, int kills, std::vector<Milestone> kept)
+            : session(std::move(played)), maxKills(kills), milestones(std::move(kept)) {}
+
+        Session session;
+        // At most this many commits are moments to kill at (spread evenly, the first and the
+        // last always among them); every point the session marks is one as well.
+        int maxKills = 12;
+        std::vector<Milestone> milestones;
+        // The next start after a kill.
+        Session restart = &KillRestartTest::StartAgain;
+        // More checks after a restart, given what was committed at the kill and what the
+        // restart left.
+        std::function<void(const Values& committed, const Values& after)> afterRestart;
+        // A rule every commit of the session keeps, given the photographs before and after it:
+        // what was wrong, or an empty text.
+        std::function<std::string(const Values& before, const Values& after)> eachCommit;
+    };
+
+    // The harness's observer of a child's moments (commits and marks).
+    std::function<void(const std::string&)> moment;
+
+    // A moment of the session between commits that the harness may kill at: the test's
+    // observer photographs the file and may kill the game here as after a commit.
+    void Mark(const std::string& what) {
+        if (moment) {
+            moment(what);
+        }
+    }
+
     // Plays `session` in a child process. With `photos` set, the child photographs the file
-    // into that folder after each commit (1, 2, ...) and writes the count into "count"; with
-    // `killAt` above 0 it kills itself by SIGKILL right after that commit. Returns the wait
-    // status.
+    // into that folder as the session opens it (0) and at each moment (1, 2, ...; N.what says
+    // what the moment was) and writes the count into "count"; with `killAt` above 0 it kills itself
+    // by SIGKILL right at that moment. Returns the wait status.
     int PlayInChild(const Session& session, const std::filesystem::path& photos, int killAt) {
         // A child inherits the failures recorded so far; only its own count.
         const auto failures = [] {
@@ -143,25 +216,31 @@ class KillRestartTest : public GameFixture {
                 ->total_part_count();
         };
         const int failuresBefore = failures();
+        std::fflush(stdout);
         const pid_t child = ::fork();
         if (child == 0) {
-            int commits = 0;
-            afterPrefsOpen = [&] {
-                engine::Prefs::Store().SetCommitObserver([&] {
-                    ++commits;
-                    if (!photos.empty()) {
-                        WriteValues(photos / std::to_string(commits),
-                                    ReadSavedFile(prefsFile).values);
-                    }
-                    if (commits == killAt) {
-                        ::raise(SIGKILL);
-                    }
-                });
+            int moments = 0;
+            moment = [&](const std::string& what) {
+                ++moments;
+                if (!photos.empty()) {
+                    WriteValues(photos / std::to_string(moments), ReadSavedFile(prefsFile).values);
+                    std::ofstream(photos / (std::to_string(moments) + ".what")) << what;
+                }
+                if (moments == killAt) {
+                    ::raise(SIGKILL);
+                }
+            };
+            afterPrefsOpen = [this, &photos, &moments] {
+                if (!photos.empty() && moments == 0) {
+                    WriteValues(photos / "0", ReadSavedFile(prefsFile).values);
+                }
+                engine::Prefs::Store().SetCommitObserver([this] { moment("commit"); });
             };
             session(*this);
             if (!photos.empty()) {
-                std::ofstream(photos / "count") << commits;
+                std::ofstream(photos / "count") << moments;
             }
+            std::fflush(stdout);
             ::_exit(failures() > failuresBefore ? 4 : 0);
         }
         int status = 0;
@@ -182,76 +261,110 @@ class KillRestartTest : public GameFixture {
         test.StepSeconds(3);
     }
 
-    // Every commit of `session` up to `maxKills` of them (spread evenly, the first and the last
-    // always among them) is a moment to kill the game at.
-    void KillAtEveryMoment(const Session& session, int maxKills,
-                           const std::vector<Milestone>& milestones) {
+    static std::string ReadText(const std::filesystem::path& path) {
+        std::ifstream in(path);
+        std::string text;
+        std::getline(in, text);
+        return text;
+    }
+
+    // Plays the plan's session once to photograph its moments, then kills it at each chosen
+    // moment and starts the game again on what the kill left.
+    void KillAtEveryMoment(const Plan& plan) {
         testing_support::ScratchDir dir;
         const std::filesystem::path photos = dir.File("photos");
         std::filesystem::create_directories(photos);
         RemoveSavedFile();
-        const int played = PlayInChild(session, photos, 0);
+        const int played = PlayInChild(plan.session, photos, 0);
         ASSERT_TRUE(WIFEXITED(played) && WEXITSTATUS(played) == 0)
             << "the session did not play to its end (status " << played << ")";
-        int commits = 0;
-        std::ifstream(photos / "count") >> commits;
-        ASSERT_GT(commits, 0);
-        const Values finalValues = ReadValues(photos / std::to_string(commits));
-
+        int count = 0;
+        std::ifstream(photos / "count") >> count;
+        ASSERT_GT(count, 0);
+        std::vector<Values> photo(count + 1);
+        std::vector<std::string> what(count + 1);
+        std::vector<int> commits;
         std::vector<int> moments;
-        const int kills = std::min(commits, maxKills);
-        for (int i = 0; i < kills; ++i) {
-            const int moment = kills == 1 ? commits : 1 + i * (commits - 1) / (kills - 1);
-            if (moments.empty() || moments.back() != moment) {
-                moments.push_back(moment);
+        photo[0] = ReadValues(photos / "0");  // the file as the session found it
+        for (int m = 1; m <= count; ++m) {
+            photo[m] = ReadValues(photos / std::to_string(m));
+            what[m] = ReadText(photos / (std::to_string(m) + ".what"));
+            (what[m] == "commit" ? commits : moments).push_back(m);
+        }
+        const Values& finalValues = photo[count];
+        if (plan.eachCommit) {
+            for (const int c : commits) {
+                EXPECT_EQ(plan.eachCommit(photo[c - 1], photo[c]), "")
+                    << "commit " << c << ": " << Changed(photo[c - 1], photo[c]);
             }
         }
-        std::printf("%d commits; killing after each of %zu of them\n", commits, moments.size());
-        for (const int moment : moments) {
-            const Values before =
-                moment > 1 ? ReadValues(photos / std::to_string(moment - 1)) : Values{};
-            const Values committed = ReadValues(photos / std::to_string(moment));
-            const Milestone* passed = nullptr;
-            for (int c = 1; c <= moment; ++c) {
-                const Values photo = ReadValues(photos / std::to_string(c));
-                for (const Milestone& m : milestones) {
-                    if ((passed == nullptr || m.share > passed->share) && m.reached(photo)) {
-                        passed = &m;
-                    }
-                }
-            }
-            const std::string what = "killed after commit " + std::to_string(moment) + " of " +
-                                     std::to_string(commits) + ": " + Changed(before, committed);
-            std::printf("  %s\n", what.c_str());
-            SCOPED_TRACE(what);
+        const int kills = std::min(static_cast<int>(commits.size()), plan.maxKills);
+        for (int i = 0; i < kills; ++i) {
+            const int last = static_cast<int>(commits.size()) - 1;
+            moments.push_back(commits[kills == 1 ? last : i * last / (kills - 1)]);
+        }
+        std::sort(moments.begin(), moments.end());
+        moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
+        std::printf("%zu commits; killing at %zu moments\n", commits.size(), moments.size());
+        for (const int m : moments) {
+            const Values& committed = photo[m];
+            const std::string label = what[m] == "commit"
+                                          ? "after commit " + std::to_string(m) + " of " +
+                                                std::to_string(count) + ": " +
+                                                Changed(photo[m - 1], committed)
+                                          : "at moment " + std::to_string(m) + " of " +
+                                                std::to_string(count) + ", " + what[m];
+            std::printf("  killed %s\n", label.c_str());
+            SCOPED_TRACE("killed " + label);
             RemoveSavedFile();
-            const int status = PlayInChild(session, {}, moment);
+            const int status = PlayInChild(plan.session, {}, m);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-                << "the replay did not reach that commit (status " << status << ")";
+                << "the replay did not reach that moment (status " << status << ")";
 
             const FileState killed = ReadSavedFile(prefsFile);
             EXPECT_EQ(killed.integrity, "ok");
             EXPECT_EQ(killed.values, committed) << "the file differs from what was committed";
 
-            const int restarted = PlayInChild(&KillRestartTest::StartAgain, {}, 0);
+            const int restarted = PlayInChild(plan.restart, {}, 0);
             ASSERT_TRUE(WIFEXITED(restarted) && WEXITSTATUS(restarted) == 0)
                 << "the game did not start again (status " << restarted << ")";
             const FileState after = ReadSavedFile(prefsFile);
             EXPECT_EQ(after.integrity, "ok");
             for (const char* balance : kBalances) {
+                int most = 0;
+                for (int later = m; later <= count; ++later) {
+                    most = std::max(most, IntValue(photo[later], balance));
+                }
                 EXPECT_GE(IntValue(after.values, balance), IntValue(committed, balance))
                     << balance << " lost at the restart";
-                EXPECT_LE(IntValue(after.values, balance), IntValue(finalValues, balance))
-                    << balance << " above what the whole session earns: paid twice";
+                EXPECT_LE(IntValue(after.values, balance), most)
+                    << balance << " above the most the session reaches from here: paid twice";
             }
-            if (passed != nullptr) {
-                EXPECT_GE(IntValue(after.values, SaveData::gem),
-                          static_cast<int>(passed->share * IntValue(finalValues, SaveData::gem)))
-                    << "gems lost although " << passed->what;
+            for (const int skin : OwnedSkins(committed)) {
+                EXPECT_TRUE(Owns(after.values, skin)) << "skin " << skin << " lost at the restart";
+            }
+            for (const Milestone& milestone : plan.milestones) {
+                bool reached = false;
+                for (int c = 1; c <= m && !reached; ++c) {
+                    reached =
+                        milestone.reached ? milestone.reached(photo[c]) : what[c] == milestone.mark;
+                }
+                if (reached) {
+                    EXPECT_EQ(milestone.kept(after.values, finalValues), "")
+                        << "lost although " << milestone.what;
+                }
             }
             EXPECT_GE(IntValue(after.values, SaveData::levelUnlocked),
                       IntValue(committed, SaveData::levelUnlocked));
+            if (plan.afterRestart) {
+                plan.afterRestart(committed, after.values);
+            }
         }
+    }
+
+    // The moments in the middle of a level are moments to kill at.
+    static void MarkMidLevel(KillRestartTest& test) {
+        test.midLevel = [&test] { test.Mark("mid-level"); };
     }
 
     // Wins level 1 and collects, plays into level 2 and goes home.
@@ -324,6 +437,7 @@ class KillRestartTest : public GameFixture {
             }
         };
         UseShippedRewardedAdverts(test);
+        MarkMidLevel(test);
         HomePanel& home = test.BootToHome();
         test.StepSeconds(1.5);  // the rewarded advert is loaded
         ResultPanel* result = test.PlayAndWin(home);
@@ -334,27 +448,194 @@ class KillRestartTest : public GameFixture {
         ASSERT_TRUE(test.TapOn(result->buttonCollect->gameObject()));
         test.StepSeconds(1.6);
     }
+
+    // Writes `preset` into the fresh saved data before the session's first moment.
+    static void Preset(KillRestartTest& test, std::function<void()> preset) {
+        test.afterPrefsOpen = [observe = test.afterPrefsOpen, preset = std::move(preset)] {
+            preset();
+            observe();
+        };
+    }
+
+    // With 15000 gems, two random unlocks in the shop (5000 gems, then 10000), each killed
+    // during its highlight run as well, then back home.
+    static void UnlockTwoSkinsInTheShop(KillRestartTest& test) {
+        Preset(test, [] { SaveData::SetGem(15000); });
+        HomePanel& home = test.BootToHome();
+        ASSERT_TRUE(test.TapOn(home.buttonShop->gameObject()));
+        test.Step();
+        auto* shop = test.world().FindObjectOfType<ShopPanel>();
+        ASSERT_NE(shop, nullptr);
+        ASSERT_TRUE(shop->gameObject().activeInHierarchy()) << "the shop opens";
+        for (int unlock = 0; unlock < 2; ++unlock) {
+            ASSERT_TRUE(test.TapOn(shop->btnUnlockRandom->gameObject()));
+            test.StepSeconds(0.5);
+            test.Mark("during the random unlock's highlight run");
+            test.StepSeconds(1.5);
+        }
+        ASSERT_TRUE(test.TapOn(shop->closeButton->gameObject()));
+        test.StepSeconds(0.5);
+    }
+
+    // Opens the gift box shown above the result, marks its animation, and waits until it goes.
+    static void OpenTheGiftBox(KillRestartTest& test) {
+        auto* gift = test.world().FindObjectOfType<GifBoxPanel>();
+        ASSERT_NE(gift, nullptr);
+        ASSERT_TRUE(test.TapOn(gift->buttonOpen->gameObject())) << "the gift box is offered";
+        test.StepSeconds(0.5);
+        test.Mark("during the gift box's opening");
+        test.StepSeconds(5);
+        EXPECT_FALSE(gift->gameObject().activeInHierarchy()) << "the gift box goes";
+    }
+
+    // The third level, a gem gift, won with three keys: the gift box opened, the level's gems
+    // collected, and in the prize box that follows three chests, the three extra keys and three
+    // chests more.
+    static void OpenAGemGiftAndThePrizeBox(KillRestartTest& test) {
+        Preset(test, [] {
+            SaveData::SetLevelUnlocked(2);
+            SaveData::SetKey(3);
+        });
+        MarkMidLevel(test);
+        HomePanel& home = test.BootToHome();
+        ResultPanel* result = test.PlayAndWin(home);
+        ASSERT_NE(result, nullptr);
+        OpenTheGiftBox(test);
+        ASSERT_TRUE(test.TapOn(result->buttonCollect->gameObject()));
+        test.StepSeconds(1.2);
+        auto* prize = test.world().FindObjectOfType<PrizeBoxPanel>();
+        ASSERT_TRUE(prize != nullptr && prize->gameObject().activeInHierarchy())
+            << "three keys open the prize box";
+        test.Mark("the prize box just opened");
+        for (int chest = 0; chest < PrizeBoxPanel::kOpenings; ++chest) {
+            if (chest == PrizeBoxPanel::kKeys) {
+                ASSERT_TRUE(test.TapOn(prize->getKey->gameObject())) << "three keys more";
+                test.StepSeconds(0.3);
+            }
+            ASSERT_TRUE(test.TapOn(prize->slots[chest]->btn->gameObject()));
+            test.StepSeconds(0.3);
+        }
+        test.StepSeconds(1);
+        EXPECT_FALSE(prize->gameObject().activeInHierarchy()) << "home after the last key";
+    }
+
+    // The fifth level, a skin gift: the gift box opened and the level's gems collected.
+    static void OpenASkinGift(KillRestartTest& test) {
+        Preset(test, [] { SaveData::SetLevelUnlocked(4); });
+        HomePanel& home = test.BootToHome();
+        ResultPanel* result = test.PlayAndWin(home);
+        ASSERT_NE(result, nullptr);
+        OpenTheGiftBox(test);
+        ASSERT_TRUE(test.TapOn(result->buttonCollect->gameObject()));
+        test.StepSeconds(1.2);
+    }
 };
 
+// What a photograph holds once something is the player's.
+bool Reached(const Values& v, const std::string& key, int least) {
+    return IntValue(v, key) >= least;
+}
+
+// The skin the session ends having won last, still owned.
+std::string NewestSkinKept(const Values& after, const Values& final) {
+    const std::vector<int> owned = OwnedSkins(final);
+    if (owned.empty() || Owns(after, owned.back())) {
+        return {};
+    }
+    return "skin " + std::to_string(owned.back()) + " not owned";
+}
+
 TEST_F(KillRestartTest, AWonLevelCollectedAndLeftKeepsEveryCommittedStep) {
-    KillAtEveryMoment(
-        &KillRestartTest::WinCollectAndGoHome, 12,
-        {{"the level was won",
-          [](const Values& v) { return IntValue(v, SaveData::levelUnlocked) >= 1; }, 1.0}});
+    KillAtEveryMoment({&KillRestartTest::WinCollectAndGoHome,
+                       12,
+                       {{"the level was won",
+                         [](const Values& v) { return Reached(v, SaveData::levelUnlocked, 1); },
+                         GemsKept(1.0)}}});
 }
 
 TEST_F(KillRestartTest, DoubledGemsArePaidOnceWhereverTheGameIsKilled) {
     KillAtEveryMoment(
-        &KillRestartTest::WinDoubleAndCollect, 12,
-        {{"the level was won",
-          [](const Values& v) { return IntValue(v, SaveData::levelUnlocked) >= 2; }, 0.5},
-         {"the advert's reward was earned",
-          [](const Values& v) { return IntValue(v, "RewardEarned") == 3; }, 1.0}});
+        {&KillRestartTest::WinDoubleAndCollect,
+         12,
+         {{"the level was won",
+           [](const Values& v) { return Reached(v, SaveData::levelUnlocked, 2); }, GemsKept(0.5)},
+          {"the advert's reward was earned",
+           [](const Values& v) { return IntValue(v, "RewardEarned") == 3; }, GemsKept(1.0)}}});
 }
 
 TEST_F(KillRestartTest, MissionClaimsAndTheWatchVideoRewardArePaidOnce) {
-    KillAtEveryMoment(&KillRestartTest::ClaimTheMissions, 12, {});
-    KillAtEveryMoment(&KillRestartTest::WinAndClaimTheMission, 12, {});
+    const Milestone claimed{"a mission was claimed",
+                            [](const Values& v) { return Reached(v, SaveData::gem, 200); },
+                            GemsKept(0)};
+    KillAtEveryMoment({&KillRestartTest::ClaimTheMissions, 12, {claimed}});
+    KillAtEveryMoment({&KillRestartTest::WinAndClaimTheMission, 12, {claimed}});
+}
+
+// Whether a commit changed `key`, and how.
+int Delta(const Values& before, const Values& after, const std::string& key) {
+    return IntValue(after, key) - IntValue(before, key);
+}
+
+std::size_t SkinsAdded(const Values& before, const Values& after) {
+    const std::size_t had = OwnedSkins(before).size();
+    const std::size_t has = OwnedSkins(after).size();
+    return has > had ? has - had : 0;
+}
+
+TEST_F(KillRestartTest, ARandomUnlockKeepsTheSkinWithItsPriceAndRefundsNothing) {
+    Plan plan(&KillRestartTest::UnlockTwoSkinsInTheShop, 12,
+              {{"the highlight run of an unlock was showing",
+                "during the random unlock's highlight run", [](const Values& after, const Values&) {
+                    return OwnedSkins(after).size() >= 2 ? std::string() : "the won skin";
+                }}});
+    // 15000 gems and the first skin, then 10000 and a skin more, then none and a third: a
+    // price never paid without its skin, a skin never won without its price.
+    plan.afterRestart = [](const Values&, const Values& after) {
+        const int gems = IntValue(after, SaveData::gem);
+        const std::size_t skins = OwnedSkins(after).size();
+        const std::size_t expected = gems == 15000 ? 1 : gems == 10000 ? 2 : gems == 0 ? 3 : 0;
+        EXPECT_EQ(skins, expected) << gems << " gems";
+    };
+    plan.eachCommit = [](const Values& before, const Values& after) {
+        const bool paid = Delta(before, after, SaveData::gem) < 0;
+        const bool won = SkinsAdded(before, after) > 0;
+        return paid == won ? std::string() : std::string("a price and its skin apart");
+    };
+    KillAtEveryMoment(plan);
+}
+
+TEST_F(KillRestartTest, GiftBoxesAndPrizeChestsPayOnceWhereverTheGameIsKilled) {
+    Plan prize(&KillRestartTest::OpenAGemGiftAndThePrizeBox, 16,
+               {{"the gem gift was opening", "during the gift box's opening",
+                 [](const Values& after, const Values&) {
+                     return IntValue(after, SaveData::gem) >= GifBoxPanel::kGiftGems
+                                ? std::string()
+                                : std::string("the gift's gems");
+                 }},
+                {"the first chest (the prize-room skin) was opened with a key",
+                 [](const Values& v) {
+                     return v.count(PrizeBoxPanel::kShowingKey) != 0 &&
+                            IntValue(v, SaveData::key) < PrizeBoxPanel::kKeys;
+                 },
+                 NewestSkinKept}});
+    // A key is spent in the same commit as its chest pays; the gift's gems come in one.
+    prize.eachCommit = [](const Values& before, const Values& after) {
+        const int keys = Delta(before, after, SaveData::key);
+        const int gems = Delta(before, after, SaveData::gem);
+        const bool paid = gems > 0 || SkinsAdded(before, after) > 0;
+        if (keys < 0 && (keys != -1 || !paid)) {
+            return std::string("a key spent without its chest");
+        }
+        if (keys > 0 && (keys != PrizeBoxPanel::kKeys || paid)) {
+            return std::string("keys given with something else");
+        }
+        return std::string();
+    };
+    KillAtEveryMoment(prize);
+
+    Plan gift(&KillRestartTest::OpenASkinGift, 8,
+              {{"the skin gift was opening", "during the gift box's opening", NewestSkinKept}});
+    KillAtEveryMoment(gift);
 }
 
 }  // namespace

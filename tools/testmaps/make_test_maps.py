@@ -84,6 +84,9 @@ write("Test/Level_004", level("TutorialRoom", 1, room + [
            "stepTuts": [{"stepId": 0, "tutsType": "GoToArea", "valueCondition": 1},
                         {"stepId": 1, "tutsType": "KillEnemy", "valueCondition": 1}]}))
 
+# The level of the first skin gift: one guard in the open, as in the first room.
+write("Test/Level_005", level("GiftRoom", 1, room + [player(0, -5), guard("Guard", "Guard", 0, 4, 0)]))
+
 # The bench map: 15 guards, 40 obstacles (4 border walls and 36 pillars).
 random.seed(11)
 BW, BD = 20, 30
