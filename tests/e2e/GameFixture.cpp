@@ -43,7 +43,7 @@ void GameFixture::Boot() {
     }
     SaveData::ResetRunState();
     EventDispatcher::Instance()->Dispose();
-    AddGameScenes(world());
+    AddGameScenes(world(), online);
     world().LoadSceneNow(kBootSceneName);
 }
 

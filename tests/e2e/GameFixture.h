@@ -35,6 +35,8 @@ class GameFixture : public engine::testing::WorldFixture {
     // Called by PlayAndWin while the level is in play: when the pointer first holds a guard,
     // and each time a guard falls and others are left.
     std::function<void()> midLevel;
+    // Boot adds the online panels to the game scene.
+    bool online = false;
 };
 
 }  // namespace game::testing

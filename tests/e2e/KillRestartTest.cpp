@@ -18,15 +18,20 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/net/HttpSystem.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/SaveData.h"
 #include "game/data/SkinSoftData.h"
 #include "game/level/GameController.h"
 #include "game/online/HouseAdNetwork.h"
+#include "game/online/PlayfabGameController.h"
+#include "game/online/ZBDLoginController.h"
 #include "game/screens/GifBoxPanel.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
@@ -37,6 +42,7 @@
 #include "game/screens/UIManagerSystem.h"
 #include "game/shop/ShopPanel.h"
 #include "tests/e2e/GameFixture.h"
+#include "tests/game/online/Emulator.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestSettings.h"
 
@@ -138,6 +144,10 @@ bool Owns(const Values& values, int skin) {
     return std::find(owned.begin(), owned.end(), skin) != owned.end();
 }
 
+// The backend's notice of a withdrawal whose payment it could not confirm yet.
+const char* const kStillChecking =
+    "Your last withdrawal is still being confirmed by ZEBEDEE. Please try again in a moment.";
+
 // The balances a restart could pay a second time.
 const char* const kBalances[] = {"Gem", "Key"};
 
@@ -187,6 +197,10 @@ class KillRestartTest : public GameFixture {
         // More checks after a restart, given what was committed at the kill and what the
         // restart left.
         std::function<void(const Values& committed, const Values& after)> afterRestart;
+        // Keys whose values differ from one play to the next (a random sign-in secret, a time of
+        // day told by a server): the file after a kill holds them where the photograph does,
+        // with whatever value.
+        std::set<std::string> unsteady;
         // A rule every commit of the session keeps, given the photographs before and after it:
         // what was wrong, or an empty text.
         std::function<std::string(const Values& before, const Values& after)> eachCommit;
@@ -194,6 +208,11 @@ class KillRestartTest : public GameFixture {
 
     // The harness's observer of a child's moments (commits and marks).
     std::function<void(const std::string&)> moment;
+    // A folder of its own for each play of a session and the restart after it (the same for
+    // both), for what a session keeps outside the saved data.
+    std::filesystem::path runDir;
+    // The test's own process, whose children play the sessions.
+    const pid_t harness = ::getpid();
 
     // A moment of the session between commits that the harness may kill at: the test's
     // observer photographs the file and may kill the game here as after a commit.
@@ -275,6 +294,8 @@ class KillRestartTest : public GameFixture {
         const std::filesystem::path photos = dir.File("photos");
         std::filesystem::create_directories(photos);
         RemoveSavedFile();
+        runDir = dir.File("played");
+        std::filesystem::create_directories(runDir);
         const int played = PlayInChild(plan.session, photos, 0);
         ASSERT_TRUE(WIFEXITED(played) && WEXITSTATUS(played) == 0)
             << "the session did not play to its end (status " << played << ")";
@@ -317,13 +338,24 @@ class KillRestartTest : public GameFixture {
             std::printf("  killed %s\n", label.c_str());
             SCOPED_TRACE("killed " + label);
             RemoveSavedFile();
+            runDir = dir.File("killed-" + std::to_string(m));
+            std::filesystem::create_directories(runDir);
             const int status = PlayInChild(plan.session, {}, m);
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
                 << "the replay did not reach that moment (status " << status << ")";
 
             const FileState killed = ReadSavedFile(prefsFile);
             EXPECT_EQ(killed.integrity, "ok");
-            EXPECT_EQ(killed.values, committed) << "the file differs from what was committed";
+            Values steadyKilled = killed.values;
+            Values steadyCommitted = committed;
+            for (const std::string& key : plan.unsteady) {
+                for (Values* values : {&steadyKilled, &steadyCommitted}) {
+                    if (values->count(key) != 0) {
+                        (*values)[key] = "(any)";
+                    }
+                }
+            }
+            EXPECT_EQ(steadyKilled, steadyCommitted) << "the file differs from what was committed";
 
             const int restarted = PlayInChild(plan.restart, {}, 0);
             ASSERT_TRUE(WIFEXITED(restarted) && WEXITSTATUS(restarted) == 0)
@@ -519,6 +551,145 @@ class KillRestartTest : public GameFixture {
         EXPECT_FALSE(prize->gameObject().activeInHierarchy()) << "home after the last key";
     }
 
+    // Frames, waiting for network activity between them, until `done` holds.
+    template <class F>
+    bool Pump(F&& done, int maxFrames = 1200) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) {
+                return true;
+            }
+            if (auto* client = engine::Http::Client(); client && client->PendingCount() > 0) {
+                client->WaitForActivity(20);
+            }
+            Step();
+        }
+        return done();
+    }
+
+    bool Settled() {
+        auto* client = engine::Http::Client();
+        return client == nullptr || client->PendingCount() == 0;
+    }
+
+    // The ZEBEDEE account of this play: one per play, since each has its daily limit.
+    std::string Gamertag() const {
+        std::string play = runDir.filename().string();
+        std::replace(play.begin(), play.end(), '-', '_');
+        return "kill_" + std::to_string(harness) + "_" + play;
+    }
+
+    // The game online at the emulator, its device identifier kept in this play's folder.
+    static void GoOnline(KillRestartTest& test) {
+        ::setenv("XDG_DATA_HOME", test.runDir.c_str(), 1);
+        const std::string url = Emulator::Shared().url();
+        const std::string overrides = test.runDir.string() + "/settings.json";
+        // Every outside service at the emulator's stand-ins; no adverts covering the screens.
+        std::ofstream(overrides) << R"({"ads": {"appOpenUnitId": "", "interstitialUnitId": ""}, )"
+                                 << R"("playfab": {"titleId": "V4N7R", "baseUrl": ")" << url
+                                 << R"("}, "worldTime": {"baseUrl": ")" << url
+                                 << R"(/time"}, "connectivity": {"probeUrl": ")" << url
+                                 << R"(/probe"}, "database": {"root": ")" << url
+                                 << R"(/rtdb/"}, "zebedee": {"baseUrl": ")" << url
+                                 << R"(/zbd/", "clientId": "vantrel-local-client", )"
+                                 << R"("redirectUri": "http://127.0.0.1:47801/zbd/callback"}})";
+        ASSERT_TRUE(
+            testing_support::UseSettings(testing_support::ShippedSettingsFile(), overrides));
+        engine::Platform::SetUrlOpener({"true"});
+        test.online = true;
+    }
+
+    // Signs in to the backend, waits for the home screen's requests, and returns the online
+    // panels' controller (null, with a failure, when that goes wrong).
+    PlayfabGameController* SignIn() {
+        PlayfabGameController* online = nullptr;
+        EXPECT_TRUE(Pump([&] {
+            online = PlayfabGameController::Instance();
+            return online != nullptr && online->IsSignedIn();
+        })) << "signed in to the emulator";
+        EXPECT_TRUE(Pump([&] { return Settled(); }));
+        return online != nullptr && online->IsSignedIn() ? online : nullptr;
+    }
+
+    // Signs in to ZEBEDEE through the emulator's page as this play's account.
+    bool LinkZebedee() {
+        ZBDLoginController* zbd = ZBDLoginController::instance();
+        if (zbd == nullptr) {
+            ADD_FAILURE() << "no ZEBEDEE sign-in";
+            return false;
+        }
+        zbd->LoginViaBrowser();
+        const std::string back =
+            Emulator::Shared().ApproveZebedee(zbd->lastAuthorizeUrl(), Gamertag());
+        EXPECT_FALSE(back.empty()) << "the emulator's ZEBEDEE page approves";
+        zbd->onDeepLinkActivated(back);
+        EXPECT_TRUE(Pump([&] { return zbd->LoggedIn && Settled(); }));
+        return zbd->LoggedIn;
+    }
+
+    // Asks for the day's withdrawal and waits for the reply: its notice.
+    std::string WithdrawAndWait(PlayfabGameController& online) {
+        online.WithdrawAll();
+        Step();
+        Mark("a withdrawal's request on its way");
+        EXPECT_TRUE(Pump([&] { return Settled(); }));
+        Step();
+        return online.NoticeMsg && online.NoticeMsg->activeSelf() ? online.ErrorMsg->text : "";
+    }
+
+    // Signed in to the backend and to ZEBEDEE, with 300 points from the fortune wheel's prizes:
+    // the day's 200 sats asked for while ZEBEDEE's answer to the payment gets lost, so that the
+    // backend cannot tell whether it was made; a minute later asked again, which finds the
+    // payment made and says so.
+    static void WithdrawOnline(KillRestartTest& test) {
+        GoOnline(test);
+        test.BootToHome();
+        PlayfabGameController* online = test.SignIn();
+        ASSERT_NE(online, nullptr);
+        ASSERT_TRUE(test.LinkZebedee());
+        std::ofstream(test.runDir / "linked") << test.Gamertag();
+        for (int points = 0; points < 3; ++points) {
+            online->AddPoint(100);
+            ASSERT_TRUE(test.Pump([&] { return test.Settled(); }));
+        }
+        ASSERT_TRUE(test.Pump([&] { return online->Totalsats == 300; })) << online->Totalsats;
+        std::ofstream(test.runDir / "funded") << online->Totalsats;
+        online->OpenWithdrawPanel();
+        ASSERT_TRUE(Emulator::Shared().Hook("/faults", R"({"losePaymentReplies": 1})"));
+        test.Mark("before the withdrawal");
+        EXPECT_EQ(test.WithdrawAndWait(*online), kStillChecking);
+        test.Mark("the payment's outcome unknown");
+        ASSERT_TRUE(Emulator::Shared().Hook("/clock", R"({"advanceSeconds": 61})"));
+        EXPECT_EQ(test.WithdrawAndWait(*online),
+                  "WITHDRAW SUCCESSFUL! 200 sats sent to " + test.Gamertag());
+        ASSERT_TRUE(test.Pump([&] { return online->Totalsats == 100; })) << online->Totalsats;
+        test.Mark("the withdrawal's success read");
+        test.StepSeconds(1);
+    }
+
+    // The next start online: signs in again as the same player and, when the play had signed
+    // in to ZEBEDEE and been given its points, signs in to ZEBEDEE again and asks for the
+    // day's withdrawal once more a minute later, as a player whose game was killed would; then
+    // writes the points the backend holds into the play's folder.
+    static void StartAgainOnline(KillRestartTest& test) {
+        GoOnline(test);
+        test.Boot();
+        PlayfabGameController* online = test.SignIn();
+        ASSERT_NE(online, nullptr);
+        test.StepSeconds(3);
+        if (std::filesystem::exists(test.runDir / "funded")) {
+            ASSERT_TRUE(test.LinkZebedee());
+            ASSERT_TRUE(Emulator::Shared().Hook("/clock", R"({"advanceSeconds": 61})"));
+            ASSERT_TRUE(test.Pump([&] { return test.Settled(); }));
+            online->OpenWithdrawPanel();
+            const std::string notice = test.WithdrawAndWait(*online);
+            std::ofstream(test.runDir / "retried") << notice;
+        }
+        online->GetPoint();
+        ASSERT_TRUE(test.Pump([&] { return test.Settled(); }));
+        test.Step();
+        std::ofstream(test.runDir / "points") << online->Totalsats;
+    }
+
     // The fifth level, a skin gift: the gift box opened and the level's gems collected.
     static void OpenASkinGift(KillRestartTest& test) {
         Preset(test, [] { SaveData::SetLevelUnlocked(4); });
@@ -636,6 +807,37 @@ TEST_F(KillRestartTest, GiftBoxesAndPrizeChestsPayOnceWhereverTheGameIsKilled) {
     Plan gift(&KillRestartTest::OpenASkinGift, 8,
               {{"the skin gift was opening", "during the gift box's opening", NewestSkinKept}});
     KillAtEveryMoment(gift);
+}
+
+TEST_F(KillRestartTest, AWithdrawalKilledOnItsWayIsPaidOnceAndLosesNoPoints) {
+    Emulator& emulator = Emulator::Shared();
+    ASSERT_FALSE(emulator.url().empty()) << emulator.error();
+    ASSERT_TRUE(emulator.SetClock("2027-05-05T09:00:00Z"));
+    Plan plan(&KillRestartTest::WithdrawOnline, 6, {});
+    plan.restart = &KillRestartTest::StartAgainOnline;
+    plan.unsteady = {ZBDLoginController::kVerifierKey, ZBDLoginController::kStateKey,
+                     "CashOutClaimTime"};
+    // Once the play had its 300 points, what ZEBEDEE paid its account and what the backend
+    // still holds make 300 after the restart's own request: the day's 200 sats paid exactly
+    // once, whether the kill came before, during or after the payment.
+    plan.afterRestart = [this, &emulator](const Values&, const Values&) {
+        std::string reply;
+        ASSERT_TRUE(emulator.Hook("/zbd/paid?gamertag=" + Gamertag(), "", &reply));
+        const int paid = nlohmann::json::parse(reply).value("sats", 0);
+        int points = -1;
+        std::ifstream(runDir / "points") >> points;
+        std::printf("    after the restart: %d sats paid, %d points left%s\n", paid, points,
+                    std::filesystem::exists(runDir / "funded") ? "" : " (never funded)");
+        if (std::filesystem::exists(runDir / "funded")) {
+            EXPECT_EQ(paid, 200) << ReadText(runDir / "retried");
+            EXPECT_EQ(points, 100);
+        } else {
+            EXPECT_EQ(paid, 0) << "paid before the points were given";
+            EXPECT_LE(points, 300);
+        }
+    };
+    KillAtEveryMoment(plan);
+    EXPECT_TRUE(emulator.Hook("/faults", R"({"losePaymentReplies": 0})"));
 }
 
 }  // namespace
