@@ -1,6 +1,7 @@
 #include "game/screens/ItemMissionUI.h"
 
 #include "engine/log/Log.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
@@ -145,13 +146,17 @@ bool ItemMissionUI::ClaimSlot(int slot) {
     if (claimed == nullptr) {
         return false;
     }
-    SaveData::SetGem(SaveData::Gem() + claimed->CurrentPrize());
-    claimed->OnCompleMission();
-    claimed->ResetData();
-    slots->GetNewMission(slot);
-    // Saved with the payment: a restart must not bring back the claimed mission, finished, to
-    // be paid a second time.
-    SaveData::SaveMissionData();
+    {
+        // The prize, the mission's completion, the slot's next mission and the slots' record
+        // reach the saved file in one commit: a restart after a kill in between must not bring
+        // back the claimed mission, finished, to be paid a second time.
+        engine::PrefsBatch together;
+        SaveData::SetGem(SaveData::Gem() + claimed->CurrentPrize());
+        claimed->OnCompleMission();
+        claimed->ResetData();
+        slots->GetNewMission(slot);
+        SaveData::SaveMissionData();
+    }
     if (MissionController* controller = MissionController::Existing()) {
         controller->GetMissionSlot();
     }

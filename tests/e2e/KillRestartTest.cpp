@@ -178,6 +178,15 @@ std::function<std::string(const Values&, const Values&)> GemsKept(double share) 
     };
 }
 
+// At least `least` gems.
+std::function<std::string(const Values&, const Values&)> GemsAtLeast(int least) {
+    return [least](const Values& after, const Values&) {
+        const int gems = IntValue(after, SaveData::gem);
+        return gems >= least ? std::string()
+                             : std::to_string(gems) + " gems, below " + std::to_string(least);
+    };
+}
+
 class KillRestartTest : public GameFixture {
   protected:
     using Session = std::function<void(KillRestartTest&)>;
@@ -446,6 +455,14 @@ class KillRestartTest : public GameFixture {
         HomePanel* home = UIManagerSystem::Instance()->GetPanel<HomePanel>();
         ASSERT_NE(home, nullptr);
         TapTheMissionRows(test, *home);
+    }
+
+    // The next start after a kill, by a player who claims what the home screen's missions
+    // offer: a claim paid before the kill must not be offered again.
+    static void StartAgainAndClaim(KillRestartTest& test) {
+        HomePanel& home = test.BootToHome();
+        test.StepSeconds(1);
+        TapTheMissionRows(test, home);
     }
 
     static void TapTheMissionRows(KillRestartTest& test, HomePanel& home) {
@@ -737,9 +754,13 @@ TEST_F(KillRestartTest, DoubledGemsArePaidOnceWhereverTheGameIsKilled) {
 TEST_F(KillRestartTest, MissionClaimsAndTheWatchVideoRewardArePaidOnce) {
     const Milestone claimed{"a mission was claimed",
                             [](const Values& v) { return Reached(v, SaveData::gem, 200); },
-                            GemsKept(0)};
-    KillAtEveryMoment({&KillRestartTest::ClaimTheMissions, 12, {claimed}});
-    KillAtEveryMoment({&KillRestartTest::WinAndClaimTheMission, 12, {claimed}});
+                            GemsAtLeast(200)};
+    for (const Session& session : {Session(&KillRestartTest::ClaimTheMissions),
+                                   Session(&KillRestartTest::WinAndClaimTheMission)}) {
+        Plan plan(session, 20, {claimed});
+        plan.restart = &KillRestartTest::StartAgainAndClaim;
+        KillAtEveryMoment(plan);
+    }
 }
 
 // Whether a commit changed `key`, and how.
@@ -778,11 +799,7 @@ TEST_F(KillRestartTest, ARandomUnlockKeepsTheSkinWithItsPriceAndRefundsNothing) 
 TEST_F(KillRestartTest, GiftBoxesAndPrizeChestsPayOnceWhereverTheGameIsKilled) {
     Plan prize(&KillRestartTest::OpenAGemGiftAndThePrizeBox, 16,
                {{"the gem gift was opening", "during the gift box's opening",
-                 [](const Values& after, const Values&) {
-                     return IntValue(after, SaveData::gem) >= GifBoxPanel::kGiftGems
-                                ? std::string()
-                                : std::string("the gift's gems");
-                 }},
+                 GemsAtLeast(GifBoxPanel::kGiftGems)},
                 {"the first chest (the prize-room skin) was opened with a key",
                  [](const Values& v) {
                      return v.count(PrizeBoxPanel::kShowingKey) != 0 &&

@@ -320,6 +320,24 @@ TEST_F(ItemMissionUITest, AKillAfterAClaimKeepsTheGemsAndTheNewSlotAndNeverPaysT
     Prefs::OpenInMemory();  // the scratch folder goes first
 }
 
+TEST_F(ItemMissionUITest, AClaimReachesTheFileInOneCommit) {
+    // A kill between the prize and the slot's next mission would leave the claimed mission
+    // finished in the file, to be claimed and paid again at the next start.
+    testing_support::ScratchDir scratch;
+    Prefs::Open(scratch.File("prefs.sqlite"));
+    HomePanel& home = Home();
+    ThreeRows(home);
+    SaveData::SaveMissionData();
+    int commits = 0;
+    Prefs::Store().SetCommitObserver([&commits] { ++commits; });
+    const int gems = SaveData::Gem();
+    TapOn(Row(home, 2).buttonClaim);
+    Prefs::Store().SetCommitObserver({});
+    EXPECT_GT(SaveData::Gem(), gems) << "the claim paid";
+    EXPECT_EQ(commits, 1);
+    Prefs::OpenInMemory();  // the scratch folder goes first
+}
+
 // A game killed around the payment of the watch-a-video reward: the child process taps the
 // watch button, the advert pays, and the child is killed by SIGKILL inside the payment (before
 // its writes commit) or just after it. The next start, on the same file, has paid the claim
