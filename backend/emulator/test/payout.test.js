@@ -103,6 +103,9 @@ describe('withdrawals on several servers at once', () => {
     const players = [];
     for (let i = 0; i < 10; ++i) {
       const p = await Player.signIn(servers[0]);
+      // As the game does after each sign-in: the player's record starts its withdrawal day,
+      // so that no withdrawal below is taken for the first of a new day.
+      assert.equal((await p.call('createUser')).success, true);
       await linkZebedee(p, 'kim');
       await fund(p, 100);
       players.push(p);
