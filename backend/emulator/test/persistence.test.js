@@ -40,6 +40,7 @@ describe('persistence', () => {
   });
 
   it('loses no acknowledged write and no consistency when killed mid-write', async () => {
+    const kWorkers = 8;
     const dir = tempDir();
     const customId = crypto.randomUUID();
     let emu = await startEmulator({ dir, titleSettings: kSettings });
@@ -62,7 +63,7 @@ describe('persistence', () => {
         }
       }
     };
-    await Promise.all(Array.from({ length: 8 }, worker));
+    await Promise.all(Array.from({ length: kWorkers }, worker));
     assert.equal((await emu.exited).signal, 'SIGKILL');
 
     const db = new Database(path.join(dir, 'backend.sqlite'));
@@ -70,8 +71,10 @@ describe('persistence', () => {
     db.close();
 
     // With a daily cap just above what was sent, the calls left before the cap show the
-    // daily count the cloud functions kept: it must equal the balance, because each
-    // execution commits or vanishes whole.
+    // daily count the cloud functions kept. A function's server calls commit one by one, and
+    // addPoint grants the point before it counts it (a failure between never costs the player
+    // a prize), so a kill may leave each call in flight granted but not counted: the count
+    // never runs ahead of the balance, and trails it by at most one call per worker.
     const cap = sent + 5;
     emu = await startEmulator({ dir, titleSettings: { internalData: { dailyPointsCap: cap, ...kWheel } } });
     try {
@@ -81,7 +84,8 @@ describe('persistence', () => {
       assert.ok(pt <= sent, `balance ${pt} holds no call that was never sent (${sent})`);
       let more = 0;
       while ((await again.call('addPoint', { amount: 1 })).success) more += 1;
-      assert.equal(more, cap - pt, 'the daily count moved with the balance');
+      assert.ok(more >= cap - pt, `the daily count (${cap - more}) ran ahead of the balance (${pt})`);
+      assert.ok(more <= cap - pt + kWorkers, `the daily count (${cap - more}) trails the balance (${pt}) by more than the calls in flight`);
     } finally {
       await emu.stop();
     }
