@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "game/data/WeightedPick.h"
 #include "game/screens/ResultPanel.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/ScratchDir.h"
 
 namespace game::testing {
@@ -193,9 +193,7 @@ TEST_F(GifBoxPanelTest, AKillRightAfterOpeningKeepsTheGift) {
         SCOPED_TRACE(isGiftSkin ? "skin gift" : "gem gift");
         testing_support::ScratchDir dir;
         const std::string path = dir.File("prefs.sqlite");
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
+        testing_support::RunInKilledChild([&] {
             engine::Prefs::Open(path);
             SaveData::ResetRunState();
             SaveData::SetGem(40);
@@ -203,11 +201,8 @@ TEST_F(GifBoxPanelTest, AKillRightAfterOpeningKeepsTheGift) {
             engine::Prefs::SetInt("wonSkin", gift.rewardSkinId);
             TapOn(gift.buttonOpen);
             kill(getpid(), SIGKILL);
-            _exit(3);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        });
+        ASSERT_FALSE(HasFatalFailure());
         engine::Prefs::Open(path);
         SaveData::ResetRunState();
         SaveData::LoadPlayerData();

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include "game/data/WeightedPick.h"
 #include "game/screens/HomePanel.h"
 #include "tests/game/screens/ScreensFixture.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/ScratchDir.h"
 
 namespace game::testing {
@@ -176,18 +176,13 @@ TEST_F(PrizeBoxPanelTest, TheShowingCounterSurvivesARestart) {
 TEST_F(PrizeBoxPanelTest, AKillRightAfterAnOpeningKeepsTheKeyAndThePrize) {
     testing_support::ScratchDir dir;
     const std::string path = dir.File("prefs.sqlite");
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
+    testing_support::RunInKilledChild([&] {
         engine::Prefs::Open(path);
         PrizeBoxPanel& panel = Open();
         TapClosedChest(panel);
         kill(getpid(), SIGKILL);
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    });
+    ASSERT_FALSE(HasFatalFailure());
     engine::Prefs::Open(path);
     SaveData::ResetRunState();
     EXPECT_EQ(SaveData::Key(), 2);

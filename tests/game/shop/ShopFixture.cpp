@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "game/data/ResourcesData.h"
 #include "game/screens/HomePanel.h"
+#include "tests/support/KilledChild.h"
 
 namespace game::testing {
 
@@ -92,17 +92,11 @@ void ShopFixture::RunUntilKilled(const std::string& path, const std::function<vo
     for (const char* suffix : {"", "-wal", "-shm"}) {
         std::filesystem::remove(path + suffix);
     }
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
+    testing_support::RunInKilledChild([&] {
         engine::Prefs::Open(path);
         SaveData::ResetRunState();
         play();
-        _exit(3);  // `play` should have been killed
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    });
 }
 
 void ShopFixture::KillOnLog(const std::string& text) {

@@ -2,7 +2,6 @@
 // unlock that survives a kill at any moment.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -354,14 +353,7 @@ class ShopKillTest : public ShopFixture {
     // moment the gems are charged); returns the saved state the next run would see.
     void RunAndKill(int frames, int& gems, int& ownedRegular) {
         const std::string path = dir.File("prefs.sqlite");
-        std::filesystem::remove(path);
-        std::filesystem::remove(path + "-wal");
-        std::filesystem::remove(path + "-shm");
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            engine::Prefs::Open(path);
-            SaveData::ResetRunState();
+        RunUntilKilled(path, [&] {
             SaveData::SetGem(5000);
             ShopPanel& s = OpenShop();
             StepSeconds(0.6);
@@ -375,11 +367,10 @@ class ShopKillTest : public ShopFixture {
                 Step(frames);
             }
             kill(getpid(), SIGKILL);
-            _exit(3);
+        });
+        if (HasFatalFailure()) {
+            return;
         }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
         engine::Prefs::Open(path);
         SaveData::ResetRunState();
         SaveData::LoadPlayerData();
