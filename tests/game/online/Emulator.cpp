@@ -45,6 +45,36 @@ size_t Collect(char* data, size_t size, size_t n, void* out) {
     return size * n;
 }
 
+// GETs `url` into `page`; true when the transfer succeeded.
+bool Fetch(const std::string& url, std::string& page) {
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return result == CURLE_OK;
+}
+
+// POSTs the form `form` to `url` and returns where the reply redirects to ("" when it fails or
+// does not redirect).
+std::string PostForRedirect(const std::string& url, const std::string& form) {
+    std::string ignored;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
+    const CURLcode result = curl_easy_perform(curl);
+    char* location = nullptr;
+    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+    std::string out = result == CURLE_OK && location != nullptr ? location : "";
+    curl_easy_cleanup(curl);
+    return out;
+}
+
 }  // namespace
 
 Emulator& Emulator::Shared() {
@@ -199,13 +229,9 @@ bool Emulator::Request(const std::string& path, const std::string& jsonBody, std
 
 std::string Emulator::ApproveZebedee(const std::string& authorizeUrl, const std::string& gamertag) {
     std::string page;
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, authorizeUrl.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    CURLcode result = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    if (!Fetch(authorizeUrl, page)) {
+        return {};
+    }
     const auto field = [&page](const std::string& before) {
         const std::size_t at = page.find(before);
         if (at == std::string::npos) {
@@ -216,40 +242,25 @@ std::string Emulator::ApproveZebedee(const std::string& authorizeUrl, const std:
     };
     const std::string request = field(R"(name="request" value=")");
     const std::string action = field(R"(form method="post" action=")");
-    if (result != CURLE_OK || request.empty() || action.empty()) {
+    if (request.empty() || action.empty()) {
         return {};
     }
-    const std::string form = "request=" + request + "&gamertag=" + gamertag + "&decision=approve";
-    std::string ignored;
-    curl = curl_easy_init();
-    const std::string url = baseUrl + action;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    result = curl_easy_perform(curl);
-    char* location = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
-    std::string out = result == CURLE_OK && location != nullptr ? location : "";
-    curl_easy_cleanup(curl);
-    return out;
+    return PostForRedirect(baseUrl + action,
+                           "request=" + request + "&gamertag=" + gamertag + "&decision=approve");
 }
 
 std::string Emulator::DecideWalletTransfer(const std::string& pageUrl, bool approve) {
     std::string page;
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, pageUrl.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    CURLcode result = curl_easy_perform(curl);
+    if (!Fetch(pageUrl, page)) {
+        return {};
+    }
     std::string form = std::string("decision=") + (approve ? "approve" : "decline");
+    CURL* escaper = curl_easy_init();
     for (const char* name : {"amount", "symbol", "return"}) {
         const std::string before = std::string("name=\"") + name + "\" value=\"";
         const std::size_t at = page.find(before);
         if (at == std::string::npos) {
-            curl_easy_cleanup(curl);
+            curl_easy_cleanup(escaper);
             return {};
         }
         const std::size_t start = at + before.size();
@@ -258,28 +269,12 @@ std::string Emulator::DecideWalletTransfer(const std::string& pageUrl, bool appr
              amp = value.find("&amp;", amp + 1)) {
             value.replace(amp, 5, "&");
         }
-        char* escaped = curl_easy_escape(curl, value.c_str(), static_cast<int>(value.size()));
+        char* escaped = curl_easy_escape(escaper, value.c_str(), static_cast<int>(value.size()));
         form += std::string("&") + name + "=" + escaped;
         curl_free(escaped);
     }
-    curl_easy_cleanup(curl);
-    if (result != CURLE_OK) {
-        return {};
-    }
-    std::string ignored;
-    curl = curl_easy_init();
-    const std::string url = baseUrl + "/wallet/transfer/decision";
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ignored);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    result = curl_easy_perform(curl);
-    char* location = nullptr;
-    curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
-    std::string out = result == CURLE_OK && location != nullptr ? location : "";
-    curl_easy_cleanup(curl);
-    return out;
+    curl_easy_cleanup(escaper);
+    return PostForRedirect(baseUrl + "/wallet/transfer/decision", form);
 }
 
 }  // namespace game::testing
