@@ -43,6 +43,7 @@
 #include "game/shop/ShopPanel.h"
 #include "tests/e2e/GameFixture.h"
 #include "tests/game/online/Emulator.h"
+#include "tests/support/NetworkPump.h"
 #include "tests/support/ScratchDir.h"
 #include "tests/support/TestSettings.h"
 
@@ -571,16 +572,7 @@ class KillRestartTest : public GameFixture {
     // Frames, waiting for network activity between them, until `done` holds.
     template <class F>
     bool Pump(F&& done, int maxFrames = 1200) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) {
-                return true;
-            }
-            if (auto* client = engine::Http::Client(); client && client->PendingCount() > 0) {
-                client->WaitForActivity(20);
-            }
-            Step();
-        }
-        return done();
+        return testing_support::PumpUntil([this] { Step(); }, done, maxFrames);
     }
 
     bool Settled() {

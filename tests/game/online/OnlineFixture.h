@@ -8,6 +8,7 @@
 #include "engine/net/HttpSystem.h"
 #include "game/online/PlayfabGameController.h"
 #include "tests/game/online/Emulator.h"
+#include "tests/support/NetworkPump.h"
 #include "tests/support/WorldFixture.h"
 
 namespace game::testing {
@@ -24,16 +25,7 @@ class OnlineFixture : public engine::testing::WorldFixture {
     // Steps frames, waiting for network activity between them, until `done` holds.
     template <class F>
     bool Pump(F&& done, int maxFrames = 600) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) {
-                return true;
-            }
-            if (auto* client = engine::Http::Client(); client && client->PendingCount() > 0) {
-                client->WaitForActivity(20);
-            }
-            Step();
-        }
-        return done();
+        return testing_support::PumpUntil([this] { Step(); }, done, maxFrames);
     }
     // Steps until no request is pending (and one more frame to run their callbacks).
     void Settle(int maxFrames = 600);
