@@ -3,6 +3,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/settings/Settings.h"
+#include "game/core/Shown.h"
 #include "game/online/PlayfabGameController.h"
 
 namespace game {
@@ -80,9 +81,7 @@ void OpenUrl::OnApplicationFocus(bool) {
 }
 
 void OpenUrl::ShowCheck(bool shown) {
-    if (checkImage) {
-        checkImage->SetActive(shown);
-    }
+    SetShown(checkImage, shown);
 }
 
 void OpenUrl::Say(const std::string& text) {

@@ -11,6 +11,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/settings/Settings.h"
 #include "engine/time/Time.h"
+#include "game/core/Shown.h"
 #include "game/core/Singleton.h"
 #include "game/online/LeaderboardManager.h"
 #include "game/online/MyLeaderboardManager.h"
@@ -32,12 +33,6 @@ constexpr const char* kOffline =
     "Trying again...";
 
 double unixTimeAtStart = std::nan("");
-
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
-    }
-}
 
 void SetChildShown(const engine::Ref<engine::GameObject>& parent, int index, bool shown) {
     if (!parent) {

@@ -7,6 +7,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/settings/Settings.h"
 #include "engine/time/Time.h"
+#include "game/core/Shown.h"
 #include "game/online/PlayfabGameController.h"
 #include "game/online/ZBDLoginController.h"
 
@@ -17,12 +18,6 @@ namespace {
 engine::Ref<mithdraw>& Current() {
     static engine::Ref<mithdraw> current;
     return current;
-}
-
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
-    }
 }
 
 // A query value as the page sent it: "+" for a space, %XX for a byte.

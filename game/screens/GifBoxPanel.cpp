@@ -3,6 +3,7 @@
 #include "engine/core/Resources.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Shortcuts.h"
+#include "game/core/Shown.h"
 #include "game/data/ResourcesData.h"
 #include "game/data/SaveData.h"
 #include "game/data/WeightedPick.h"
@@ -18,19 +19,6 @@ using engine::Vec3;
 namespace tween = engine::tween;
 
 namespace {
-
-void SetShown(const Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
-    }
-}
-
-template <class C>
-void SetShown(const Ref<C>& component, bool shown) {
-    if (component) {
-        component->gameObject().SetActive(shown);
-    }
-}
 
 // Calls `step` on the panel later, when it still exists.
 engine::TweenCallback Later(GifBoxPanel* panel, void (*step)(GifBoxPanel&)) {

@@ -4,6 +4,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/tween/Shortcuts.h"
 #include "engine/ui/Ui.h"
+#include "game/core/Shown.h"
 #include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
 #include "game/level/GameController.h"
@@ -35,12 +36,6 @@ void Bind(const Ref<RippleButton>& button, HomePanel* home, void (HomePanel::*ha
             (h->*handler)();
         }
     });
-}
-
-void SetShown(const Ref<RippleButton>& button, bool shown) {
-    if (button) {
-        button->gameObject().SetActive(shown);
-    }
 }
 
 // Where `rect`'s pivot sits in its parent's space by its anchors alone (its local position is an
@@ -122,9 +117,7 @@ void HomePanel::OnEnable() {
 
 void HomePanel::OnDisable() {
     for (const auto& coin : effectCoin) {
-        if (coin) {
-            coin->SetActive(false);
-        }
+        SetShown(coin, false);
     }
     tweenButtonStart.Kill();
 }

@@ -5,6 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/core/EventDispatcher.h"
+#include "game/core/Shown.h"
 #include "game/level/AudioManager.h"
 #include "game/level/FollowPlayer.h"
 #include "game/level/GameController.h"
@@ -18,18 +19,6 @@ using engine::Ref;
 namespace tween = engine::tween;
 
 namespace {
-
-void SetShown(const Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
-    }
-}
-
-void SetShown(const Ref<RippleButton>& button, bool shown) {
-    if (button) {
-        button->gameObject().SetActive(shown);
-    }
-}
 
 // The whole text as a decimal integer, or nothing.
 std::optional<int> ParseLevelNumber(const std::string& text) {
@@ -106,9 +95,7 @@ void IngamePanel::WriteLevel() {
 
 void IngamePanel::InitData(int enemyCondition, bool isLevelFOG) {
     SetShown(fixLightButton, false);
-    if (groupElectric) {
-        groupElectric->gameObject().SetActive(false);
-    }
+    SetShown(groupElectric, false);
     enemyCount = enemyCondition;
     if (countEnemy) {
         countEnemy->SetText(std::to_string(enemyCount));
@@ -144,11 +131,8 @@ void IngamePanel::OnHitEnemy() {
     const float times[] = {0.5f, 0.65f, 0.8f, 0.95f, 1.1f, 1.25f};
     for (int i = 0; i < 6; ++i) {
         const bool shown = i % 2 == 1;
-        blink.InsertCallback(times[i], [ref = Ref<engine::GameObject>(&target), shown] {
-            if (ref) {
-                ref->SetActive(shown);
-            }
-        });
+        blink.InsertCallback(
+            times[i], [ref = Ref<engine::GameObject>(&target), shown] { SetShown(ref, shown); });
     }
 }
 
@@ -158,11 +142,7 @@ void IngamePanel::OnCollectKey(EventKey::OnCollectKey data) {
     }
     SetShown(groupKey, true);
     if (groupKey) {
-        tween::DelayedCall(0.75f, [ref = groupKey] {
-            if (ref) {
-                ref->SetActive(false);
-            }
-        });
+        tween::DelayedCall(0.75f, [ref = groupKey] { SetShown(ref, false); });
     }
 }
 
@@ -177,11 +157,7 @@ void IngamePanel::ElectricOff() {
 
     engine::CanvasGroup* group = groupElectric.Get();
     auto sequence = tween::Sequence().SetTarget(tween::TargetOf(*this)).SetIgnoreTimeScale();
-    sequence.InsertCallback(0.5f, [ref = groupElectric] {
-        if (ref) {
-            ref->gameObject().SetActive(true);
-        }
-    });
+    sequence.InsertCallback(0.5f, [ref = groupElectric] { SetShown(ref, true); });
     sequence.Insert(0.5f, tween::Value(
                               *group, [group] { return group->alpha; },
                               [group](float a) { group->SetAlpha(a); }, 1, 0.3f));

@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Shortcuts.h"
+#include "game/core/Shown.h"
 #include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
 #include "game/missions/MissionController.h"
@@ -17,12 +18,6 @@ namespace {
 void ClickSound() {
     if (auto* audio = AudioManager::Instance()) {
         audio->ButtonClickSound();
-    }
-}
-
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
     }
 }
 

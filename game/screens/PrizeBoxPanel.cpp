@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Shortcuts.h"
+#include "game/core/Shown.h"
 #include "game/data/ResourcesData.h"
 #include "game/data/SaveData.h"
 #include "game/data/WeightedPick.h"
@@ -25,19 +26,6 @@ constexpr int kGemStep = 25;             // gems of chest i: 25 x (i + 1)
 constexpr float kChestChance = 12.5f;    // percent of each of the eight gem chests
 constexpr float kHomeDelay = 0.75f;      // [s] real time after the last key
 constexpr float kNoThanksDelay = 1.75f;  // [s] real time before leaving is offered
-
-void SetShown(const Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
-    }
-}
-
-template <class C>
-void SetShown(const Ref<C>& component, bool shown) {
-    if (component) {
-        component->gameObject().SetActive(shown);
-    }
-}
 
 std::string Format(const char* pattern, double value) {
     char buf[64];

@@ -8,6 +8,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/core/EventDispatcher.h"
+#include "game/core/Shown.h"
 #include "game/data/GiftData.h"
 #include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
@@ -46,18 +47,6 @@ int CurrentLevel() {
 int TempGems() {
     auto* controller = GameController::Instance();
     return controller != nullptr ? controller->TempGemInLevel() : 0;
-}
-
-void SetShown(const Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
-    }
-}
-
-void SetShown(const Ref<RippleButton>& button, bool shown) {
-    if (button) {
-        button->gameObject().SetActive(shown);
-    }
 }
 
 void Bind(const Ref<RippleButton>& button, ResultPanel* panel, void (ResultPanel::*handler)()) {

@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Shortcuts.h"
+#include "game/core/Shown.h"
 #include "game/data/ResourcesData.h"
 #include "game/data/SaveData.h"
 #include "game/level/AudioManager.h"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr engine::Color kCleared{1, 1, 1, 0};
 constexpr engine::Color kShown{1, 1, 1, 1};
-
-void SetShown(const Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
-    }
-}
 
 }  // namespace
 
@@ -83,9 +78,7 @@ void SlotPrizeBox::ResetData() {
 void SlotPrizeBox::SetActiveReward(bool isGem) {
     SetShown(reward, true);
     SetShown(gem, isGem);
-    if (rewardBox) {
-        rewardBox->gameObject().SetActive(!isGem);
-    }
+    SetShown(rewardBox, !isGem);
 }
 
 void SlotPrizeBox::OpenBox() {

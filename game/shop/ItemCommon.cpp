@@ -46,12 +46,6 @@ void SetSprite(const engine::Ref<engine::Image>& image, const std::string& sprit
     }
 }
 
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
-    }
-}
-
 void EquipSkin(engine::Component& row, int id) {
     if (auto* audio = AudioManager::Instance()) {
         audio->SkinSwitchSound();

@@ -23,7 +23,6 @@ void ShowPreview(const engine::Ref<engine::Animator>& anim,
 // Replaces every handler of `button` by `handler`.
 void Rebind(const engine::Ref<RippleButton>& button, std::function<void()> handler);
 void SetSprite(const engine::Ref<engine::Image>& image, const std::string& sprite);
-void SetShown(const engine::Ref<engine::GameObject>& object, bool shown);
 // The skin-switch sound, the skin worn when owned, and every row of every tab refreshed.
 void EquipSkin(engine::Component& row, int id);
 

@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "game/core/Shown.h"
 #include "game/data/ResourcesData.h"
 #include "game/data/SaveData.h"
 #include "game/online/HomeScreen.h"

@@ -1,5 +1,6 @@
 #include "game/shop/ItemPrizeRoom.h"
 
+#include "game/core/Shown.h"
 #include "game/data/SaveData.h"
 #include "game/shop/ItemCommon.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/prefs/Prefs.h"
 #include "engine/tween/Shortcuts.h"
+#include "game/core/Shown.h"
 #include "game/data/SaveData.h"
 #include "game/data/WeightedPick.h"
 #include "game/level/AudioManager.h"
@@ -43,12 +44,6 @@ void Bind(const Ref<RippleButton>& button, ShopPanel* shop, void (ShopPanel::*ha
     });
 }
 
-void SetShown(const Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
-    }
-}
-
 void Tint(const Ref<RippleButton>& tab, bool active) {
     if (!tab) {
         return;
@@ -59,8 +54,8 @@ void Tint(const Ref<RippleButton>& tab, bool active) {
 }
 
 void SetMarker(ItemRegular* row, bool shown) {
-    if (row != nullptr && row->Current()) {
-        row->Current()->SetActive(shown);
+    if (row != nullptr) {
+        SetShown(row->Current(), shown);
     }
 }
 

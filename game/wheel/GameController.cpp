@@ -9,6 +9,7 @@
 #include "engine/platform/AdNetwork.h"
 #include "engine/settings/Settings.h"
 #include "engine/time/Time.h"
+#include "game/core/Shown.h"
 #include "game/online/HomeScreen.h"
 #include "game/online/PlayfabGameController.h"
 #include "game/online/RewardLedger.h"
@@ -17,19 +18,6 @@
 namespace game::FortuneWheel {
 
 namespace {
-
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (object) {
-        object->SetActive(shown);
-    }
-}
-
-template <class T>
-void ShowOwner(const engine::Ref<T>& component, bool shown) {
-    if (component) {
-        component->gameObject().SetActive(shown);
-    }
-}
 
 // Pays the advert button's claim when its rewarded advert completes. A wheel whose pop-up no
 // longer waits (claimed meanwhile) takes the reward with nothing to pay; no wheel at all keeps
@@ -188,9 +176,9 @@ void GameController::TurnWheel() {
         if (rewardTextHeader) {
             rewardTextHeader->SetText(std::to_string(piece.rewardAmount));
         }
-        ShowOwner(rewardImageHeader, true);
-        ShowOwner(rewardTextHeader, true);
-        Show(headerHint, false);
+        SetShown(rewardImageHeader, true);
+        SetShown(rewardTextHeader, true);
+        SetShown(headerHint, false);
         firstSpin = false;
     }
     const int turns = random.RangeInt(5, 7);
@@ -268,7 +256,7 @@ engine::Coroutine GameController::RewardPopup(int index) {
         rewardMultiplier = 1;
         SetInteractable(true);
     } else {
-        Show(popupPanel, true);
+        SetShown(popupPanel, true);
     }
 }
 
@@ -290,7 +278,7 @@ void GameController::ClaimReward() {
         }
         confetiEffect->Play();
     }
-    Show(popupPanel, false);
+    SetShown(popupPanel, false);
     Pay(piece);
     rewardMultiplier = 1;
     SetInteractable(true);

@@ -79,6 +79,27 @@ TEST_F(PrizeBoxPanelTest, TheFirstShowingEverGivesTheSkinOnTheFirstChest) {
     EXPECT_EQ(SaveData::Key(), 2);
 }
 
+// An opened chest shows what it gave: the skin's icon for the skin chest, the gem count for a gem
+// chest, never both; a chest not opened yet shows neither.
+TEST_F(PrizeBoxPanelTest, AnOpenedChestShowsEitherTheSkinsIconOrItsGems) {
+    PrizeBoxPanel& panel = Open();
+    ASSERT_GE(panel.slots.size(), 3u);
+    ASSERT_GE(panel.reward.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE("opening " + std::to_string(i + 1));
+        const auto& slot = panel.slots[i];
+        EXPECT_FALSE(Shown(slot->reward));
+        ASSERT_TRUE(TapClosedChest(panel));
+        ASSERT_TRUE(slot->OpenInThisShowing());
+        const bool isGem = panel.reward[i].TypePrize == ClassifyPrizeBox::Gem;
+        EXPECT_EQ(isGem, i > 0) << "the first showing ever: the skin first, then gems";
+        EXPECT_TRUE(Shown(slot->reward));
+        EXPECT_EQ(Shown(slot->gem), isGem);
+        EXPECT_EQ(Shown(slot->rewardBox), !isGem);
+        EXPECT_FALSE(Shown(slot->boxClose));
+    }
+}
+
 TEST_F(PrizeBoxPanelTest, WithEveryPrizeRoomSkinOwnedTheChestsHoldGemsUpToTwoHundred) {
     OwnEveryPrizeRoomSkin();
     for (int showing = 0; showing < 8; ++showing) {
