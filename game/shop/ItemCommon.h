@@ -1,6 +1,6 @@
 #pragma once
 // What the three kinds of shop row share: the effect texts, the animated preview, the equip
-// handler and the sprite of the row's state.
+// handler, the sprite of the row's state and the state shown from the saved skin record.
 
 #include <functional>
 #include <string>
@@ -8,6 +8,7 @@
 #include "engine/core/Core.h"
 #include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
+#include "game/data/SaveData.h"
 #include "game/data/SkinsData.h"
 #include "game/screens/RippleButton.h"
 
@@ -25,5 +26,39 @@ void Rebind(const engine::Ref<RippleButton>& button, std::function<void()> handl
 void SetSprite(const engine::Ref<engine::Image>& image, const std::string& sprite);
 // The skin-switch sound, the skin worn when owned, and every row of every tab refreshed.
 void EquipSkin(engine::Component& row, int id);
+
+// Shows a row's state for skin `id` from the saved skin record: locked when the skin is not
+// owned; otherwise its button wears the skin and the row is current when the skin is worn,
+// unlocked when not. `Row` is a shop row: a `button` and SetLock, SetUnlock, SetCurrent and
+// EquipSkin(int).
+template <class Row>
+void ShowSavedState(Row& row, int id) {
+    if (!SaveData::SkinOwned(id)) {
+        row.SetLock();
+        return;
+    }
+    Rebind(row.button, [ref = engine::Ref<Row>(&row), id] {
+        if (ref) {
+            ref->EquipSkin(id);
+        }
+    });
+    if (SaveData::GetCurrentSkin() == id) {
+        row.SetCurrent();
+    } else {
+        row.SetUnlock();
+    }
+}
+
+// Fills a regular or prize-room row for skin `idSkin`: its id, preview, icon and effect texts,
+// then its saved state.
+template <class Row>
+void InitRow(Row& row, const std::string& iconSprite, EffectType effectType, int idSkin,
+             engine::AnimatorController* animatorController, int valueEffect) {
+    row.id = idSkin;
+    ShowPreview(row.anim, animatorController);
+    SetSprite(row.icon, iconSprite);
+    ShowEffect(row.des, row.value, effectType, valueEffect);
+    ShowSavedState(row, idSkin);
+}
 
 }  // namespace game::shop_rows

@@ -42,20 +42,7 @@ void ItemPremium::InitItem(const std::string& icon, EffectType effectType, int i
                                 std::to_string(conditionAds));
     }
     ShowEffect(description, valueDes, effectType, valueEffect);
-    if (!SaveData::SkinOwned(id)) {
-        SetLock();
-        return;
-    }
-    Rebind(button, [ref = engine::Ref<ItemPremium>(this), id] {
-        if (ref) {
-            ref->EquipSkin(id);
-        }
-    });
-    if (SaveData::GetCurrentSkin() == id) {
-        SetCurrent();
-    } else {
-        SetUnlock();
-    }
+    ShowSavedState(*this, id);
 }
 
 void ItemPremium::SetLock() {

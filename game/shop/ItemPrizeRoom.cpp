@@ -1,7 +1,6 @@
 #include "game/shop/ItemPrizeRoom.h"
 
 #include "game/core/Shown.h"
-#include "game/data/SaveData.h"
 #include "game/shop/ItemCommon.h"
 
 namespace game {
@@ -10,24 +9,7 @@ using namespace shop_rows;
 
 void ItemPrizeRoom::InitItem(const std::string& iconSprite, EffectType effectType, int idSkin,
                              engine::AnimatorController* animatorController, int valueEffect) {
-    id = idSkin;
-    ShowPreview(anim, animatorController);
-    SetSprite(icon, iconSprite);
-    ShowEffect(des, value, effectType, valueEffect);
-    if (!SaveData::SkinOwned(idSkin)) {
-        SetLock();
-        return;
-    }
-    Rebind(button, [ref = engine::Ref<ItemPrizeRoom>(this), idSkin] {
-        if (ref) {
-            ref->EquipSkin(idSkin);
-        }
-    });
-    if (SaveData::GetCurrentSkin() == idSkin) {
-        SetCurrent();
-    } else {
-        SetUnlock();
-    }
+    shop_rows::InitRow(*this, iconSprite, effectType, idSkin, animatorController, valueEffect);
 }
 
 void ItemPrizeRoom::SetLock() {

@@ -1,7 +1,6 @@
 #include "game/shop/ItemRegular.h"
 
 #include "game/core/Shown.h"
-#include "game/data/SaveData.h"
 #include "game/shop/ItemCommon.h"
 
 namespace game {
@@ -10,23 +9,7 @@ using namespace shop_rows;
 
 void ItemRegular::InitItem(const std::string& iconSprite, EffectType effectType, int idSkin,
                            engine::AnimatorController* animatorController, int valueEffect) {
-    id = idSkin;
-    ShowPreview(anim, animatorController);
-    SetSprite(icon, iconSprite);
-    ShowEffect(des, value, effectType, valueEffect);
-    if (!SaveData::SkinOwned(idSkin)) {
-        SetLock();
-        return;
-    }
-    Rebind(button, [ref = engine::Ref<ItemRegular>(this), idSkin] {
-        if (ref) {
-            ref->EquipSkin(idSkin);
-        }
-    });
-    SetUnlock();
-    if (SaveData::GetCurrentSkin() == idSkin) {
-        SetCurrent();
-    }
+    shop_rows::InitRow(*this, iconSprite, effectType, idSkin, animatorController, valueEffect);
 }
 
 void ItemRegular::SetLock() {
