@@ -2,7 +2,6 @@
 // the collected gems surviving a kill of the process right after the collect.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "game/screens/Scenes.h"
 #include "game/screens/UIManagerSystem.h"
 #include "tests/e2e/GameFixture.h"
+#include "tests/support/KilledChild.h"
 
 namespace game::testing {
 namespace {
@@ -56,21 +56,15 @@ TEST_F(GameFlowTest, BootPlayWinCollectAndComeHomeWithTheGems) {
 }
 
 TEST_F(GameFlowTest, AKillRightAfterCollectKeepsTheCollectedGems) {
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
+    testing_support::RunInKilledChild([&] {
         // The game process: win, collect, and die before the next screen.
         HomePanel& home = BootToHome();
         ResultPanel* result = PlayAndWinLevelOne(home);
         if (result != nullptr && TapOn(result->buttonCollect->gameObject())) {
             ::raise(SIGKILL);
         }
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-        << "the game process did not reach the collect (status " << status << ")";
+    });
+    ASSERT_FALSE(HasFatalFailure()) << "the game process did not reach the collect";
 
     HomePanel& home = BootToHome();
     EXPECT_EQ(SaveData::LevelUnlocked(), 1);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,12 +15,14 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScratchDir.h"
 
 namespace engine {
 namespace {
 
+using testing_support::RunInKilledChild;
 using testing_support::ScopedEnv;
 using testing_support::ScratchDir;
 
@@ -135,9 +136,7 @@ TEST(PrefsTest, WritesSurviveSigkillRightAfterTheSetReturns) {
         SCOPED_TRACE(autoCheckpoint ? "automatic checkpoints on" : "automatic checkpoints off");
         ScratchDir dir;
         const std::string path = dir.File("data/prefs.sqlite");
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
+        RunInKilledChild([&] {
             PrefsStore store(path);
             store.SetAutoCheckpoint(autoCheckpoint);
             for (int i = 0; i < 20; ++i) {
@@ -146,12 +145,8 @@ TEST(PrefsTest, WritesSurviveSigkillRightAfterTheSetReturns) {
             store.SetFloat("kovra", 12.25f);
             store.SetString("SD", R"({"cs":4,"lss":[0,4],"listAdsWatch":[]})");
             kill(getpid(), SIGKILL);
-            _exit(3);  // not reached
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer must die by SIGKILL, status " << status;
+        });
+        ASSERT_FALSE(HasFatalFailure()) << "the writer must die by SIGKILL";
 
         PrefsStore store(path);
         ASSERT_TRUE(store.IsPersistent());
@@ -169,9 +164,7 @@ TEST(PrefsTest, ABatchIsKeptWholeOrNotAtAllWhenTheProcessIsKilled) {
         SCOPED_TRACE(killInside ? "killed inside the batch" : "killed after the batch");
         ScratchDir dir;
         const std::string path = dir.File("prefs.sqlite");
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
+        RunInKilledChild([&] {
             PrefsStore store(path);
             store.SetInt("Gem", 100);
             store.SetInt("RewardedCallBack", 3);
@@ -188,12 +181,8 @@ TEST(PrefsTest, ABatchIsKeptWholeOrNotAtAllWhenTheProcessIsKilled) {
                 store.EndBatch();
             }
             kill(getpid(), SIGKILL);
-            _exit(3);  // not reached
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the writer must die by SIGKILL, status " << status;
+        });
+        ASSERT_FALSE(HasFatalFailure()) << "the writer must die by SIGKILL";
         PrefsStore store(path);
         EXPECT_EQ(store.GetInt("Gem"), killInside ? 100 : 200);
         EXPECT_EQ(store.GetInt("RewardedCallBack"), killInside ? 3 : 0);

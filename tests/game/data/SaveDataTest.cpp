@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -13,6 +12,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/core/EventDispatcher.h"
 #include "tests/game/data/DataFixture.h"
+#include "tests/support/KilledChild.h"
 
 namespace game {
 namespace {
@@ -246,9 +246,7 @@ TEST_F(SaveDataTest, RunOnlyValuesStartOverAtEveryLaunch) {
 // The process ends without any shutdown step right after the last write; the next launch
 // finds everything that was set.
 TEST_F(SaveDataTest, ProgressSurvivesTheProcessBeingKilled) {
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
+    testing_support::RunInKilledChild([] {
         SaveData::SetLevelUnlocked(7);
         SaveData::SetGem(5400);
         SaveData::SetKey(2);
@@ -257,14 +255,11 @@ TEST_F(SaveDataTest, ProgressSurvivesTheProcessBeingKilled) {
         const bool bought = SaveData::BuySkin(4);
         const bool worn = SaveData::SetCurrentSkin(4);
         if (!bought || !worn) {
-            _exit(2);
+            _exit(2);  // an exit instead of the kill fails the test
         }
         kill(getpid(), SIGKILL);
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    });
+    ASSERT_FALSE(HasFatalFailure());
 
     // A new launch: fresh run-only state, the file opened again.
     Prefs::Close();

@@ -5,18 +5,19 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "engine/prefs/Prefs.h"
 #include "game/data/SaveData.h"
+#include "tests/support/KilledChild.h"
 #include "tests/support/ScratchDir.h"
 
 namespace game {
 namespace {
 
+using testing_support::RunInKilledChild;
 using testing_support::ScratchDir;
 
 enum class KillAt { BeforePaymentCommits, AfterPayment };
@@ -45,7 +46,6 @@ void EarnAndDie(const std::string& path, KillAt when) {
     RewardLedger::SetPendingCode(kRewardDoubleGems);
     RewardLedger::OnRewardReceived();
     kill(getpid(), SIGKILL);
-    _exit(3);  // not reached
 }
 
 TEST(RewardLedgerTest, AKilledGameOwesTheRewardUntilThePaymentIsCommittedAndNeverAfter) {
@@ -65,14 +65,8 @@ TEST(RewardLedgerTest, AKilledGameOwesTheRewardUntilThePaymentIsCommittedAndNeve
         RewardLedger::ClearReceivers();
         ScratchDir dir;
         const std::string path = dir.File("prefs.sqlite");
-        const pid_t child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            EarnAndDie(path, c.when);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        RunInKilledChild([&] { EarnAndDie(path, c.when); });
+        ASSERT_FALSE(HasFatalFailure());
 
         // The next start: the file as the killed game left it.
         ASSERT_TRUE(engine::Prefs::Open(path));
