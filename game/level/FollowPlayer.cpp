@@ -17,8 +17,9 @@ constexpr float kSmoothTime = 0.2f;    // [s] of the critically damped follow
 constexpr float kRetryDelay = 0.2f;    // [s] real time after a continue
 constexpr float kFollowHeight = 5.0f;  // [m] above the framed point
 constexpr float kXMargin = 1.0f;       // [m]
-constexpr float kZMargin = 11.0f;      // [m]
-constexpr float kZSizeDivisor = 6.0f;
+// [m] the character keeps at least this far inside the view's edges when a guard is framed
+// with it: room for the in-level screen's bars and for the smoothing's lag.
+constexpr float kKeepInView = 2.0f;
 
 }  // namespace
 
@@ -45,6 +46,19 @@ float FollowPlayer::OrthographicSize() const {
     return main != nullptr ? main->orthographicSize : 0.0f;
 }
 
+engine::Vec2 FollowPlayer::ViewHalfSize() const {
+    const engine::Camera* camera = gameObject().GetComponent<engine::Camera>();
+    if (camera == nullptr) {
+        camera = gameObject().world()->GetSystem<engine::RenderSystem>().MainCamera();
+    }
+    if (camera == nullptr) {
+        return engine::Vec2(0);
+    }
+    const engine::Vec2 screen = camera->ScreenSize();
+    const float o = camera->orthographicSize;
+    return {screen.y > 0 ? o * screen.x / screen.y : o, o};
+}
+
 engine::Vec3 FollowPlayer::Clamped(engine::Vec3 p) const {
     p.x = engine::math::Clamp(p.x, cameraBoundaryMin.x, cameraBoundaryMax.x);
     p.z = engine::math::Clamp(p.z, cameraBoundaryMin.y, cameraBoundaryMax.y);
@@ -63,12 +77,16 @@ void FollowPlayer::OnStartGame() {
     const engine::Vec3 g = groundObject->transform().position();
     const engine::Vec3 s = groundObject->transform().localScale();
     const float o = OrthographicSize();
-    // The absolute values keep the limits ordered on a ground smaller than the view: the camera
-    // then stays within a band around the ground's centre.
+    // The camera looks straight down, so the view reaches `o` up and down the screen: at its z
+    // limits it shows the ground to its edge, and `offsetBanner` beyond it, so that the bottom
+    // rows (where every level starts) clear the banner and the top rows the in-level screen's
+    // bar. Narrower limits would leave the start or the far end of a tall map out of sight for
+    // good. The absolute values keep the limits ordered on a ground smaller than the view: the
+    // camera then stays within a band around the ground's centre.
     const float halfX = std::abs(s.x * 0.5f - o * 0.5f - kXMargin);
-    const float halfZ = std::abs(s.z * 0.5f - o / kZSizeDivisor - kZMargin);
-    cameraBoundaryMax = {g.x + halfX, offsetBanner + g.z + halfZ};
-    cameraBoundaryMin = {g.x - halfX, offsetBanner + g.z - halfZ};
+    const float halfZ = std::abs(s.z * 0.5f - o);
+    cameraBoundaryMax = {g.x + halfX, g.z + halfZ - offsetBanner};
+    cameraBoundaryMin = {g.x - halfX, g.z - halfZ + offsetBanner};
 
     offset = engine::Vec3(g.x, kFollowHeight, g.z);
     player = engine::Ref<engine::Transform>(&playerObject->transform());
@@ -115,6 +133,11 @@ void FollowPlayer::LateUpdate() {
     }
     if (engine::Transform* e = tempEnemy.Get(); e != nullptr && best < multipleTargetDistance) {
         framed = (at + e->position()) * 0.5f;
+        // A guard across the map would put the midpoint farther from the character than the
+        // view reaches, and the character off the screen: the player must always see it.
+        const engine::Vec2 reach = glm::max(ViewHalfSize() - kKeepInView, engine::Vec2(0));
+        framed.x = engine::math::Clamp(framed.x, at.x - reach.x, at.x + reach.x);
+        framed.z = engine::math::Clamp(framed.z, at.z - reach.y, at.z + reach.y);
     }
     nextPos = Clamped(framed + offset);
     transform().SetPosition(engine::math::SmoothDamp(transform().position(), nextPos, velocity,

@@ -38,7 +38,9 @@ class FollowPlayer : public SingletonFreeAlive<FollowPlayer> {
     engine::Vec2 cameraBoundaryMax{0};  // (x, z)
     engine::Vec2 cameraBoundaryMin{0};
     bool isActive = false;
-    float offsetBanner = -1.5f;  // [m] shifts both z limits (room for the banner)
+    // [m] how far the view at its z limits reaches beyond the ground's edges (room for the banner
+    // and the top bar); negative, as it lowers the bottom limit.
+    float offsetBanner = -1.5f;
 
   private:
     void OnStartGame();
@@ -46,6 +48,8 @@ class FollowPlayer : public SingletonFreeAlive<FollowPlayer> {
     engine::Coroutine StartAgainLater();
     // The main camera's orthographic size; 0 while there is no camera.
     float OrthographicSize() const;
+    // Half the width and height of the camera's view on the ground [m]; 0 without a camera.
+    engine::Vec2 ViewHalfSize() const;
     engine::Vec3 Clamped(engine::Vec3 p) const;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/Render.h"
 #include "tests/game/level/LevelFixture.h"
 
@@ -42,14 +44,14 @@ class FollowPlayerTest : public LevelFixture {
 };
 
 // Ground 20 x 40 at the origin, size 8: x within +-|10 - 4 - 1| = 5, z within
-// -1.5 +- |20 - 8/6 - 11| = -1.5 +- 7.667.
+// +-(|20 - 8| + 1.5) = +-13.5.
 TEST_F(FollowPlayerTest, StartJumpsToTheCharacterClampedAtEachLimit) {
     struct Case {
         const char* what;
         engine::Vec3 player;
         engine::Vec3 camera;
     };
-    const float zMax = -1.5f + 7.6666667f, zMin = -1.5f - 7.6666667f;
+    const float zMax = 13.5f, zMin = -13.5f;
     const Case cases[] = {
         {"inside", {2, 0, 1}, {2, 5, 1}},         {"beyond +x", {9, 0, 0}, {5, 5, 0}},
         {"beyond -x", {-9, 0, 0}, {-5, 5, 0}},    {"beyond +z", {0, 0, 19}, {0, 5, zMax}},
@@ -70,12 +72,47 @@ TEST_F(FollowPlayerTest, StartJumpsToTheCharacterClampedAtEachLimit) {
     }
 }
 
+// The camera looks straight down with a view 8 m up and down the screen: at its z limits the
+// view shows the ground's top and bottom rows, and 1.5 m beyond them for the banner and the
+// top bar, on tall and short maps alike. A character standing on the first or last row is
+// always on the screen.
+TEST_F(FollowPlayerTest, AtItsZLimitsTheViewReachesTheGroundsEdgesAndTheBarsRoom) {
+    struct Case {
+        engine::Vec3 groundAt;
+        engine::Vec3 scale;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {18, 1, 32}},
+        {{0, 0, 0}, {20, 1, 38}},
+        {{2, 0, -5}, {20, 1, 44}},
+        {{0, 0, 0}, {16, 1, 22}},
+    };
+    Build({0, 0, 0}, {20, 1, 40}, {0, 0, 0});
+    engine::GameObject* ground = world().FindWithTag("Ground");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "ground " << c.scale.x << " x " << c.scale.z);
+        ground->transform().SetPosition(c.groundAt);
+        ground->transform().SetLocalScale(c.scale);
+        playerObject->transform().SetPosition(c.groundAt);
+        StartLevel();
+        const float top = c.groundAt.z + c.scale.z * 0.5f;
+        const float bottom = c.groundAt.z - c.scale.z * 0.5f;
+        EXPECT_NEAR(follow->BoundaryMax().y + 8, top + 1.5f, 1e-4);
+        EXPECT_NEAR(follow->BoundaryMin().y - 8, bottom - 1.5f, 1e-4);
+        for (const float z : {top - 0.5f, bottom + 0.5f}) {
+            playerObject->transform().SetPosition({c.groundAt.x, 0, z});
+            StepSeconds(3);
+            EXPECT_LT(std::abs(Camera().z - z), 8 - 1.5f + 1e-3f) << "character at z " << z;
+        }
+    }
+}
+
 TEST_F(FollowPlayerTest, TheFirstPlacementAddsTheGroundsPosition) {
     Build({3, 0, 10}, {20, 1, 40}, {3, 0, 10});
     StartLevel();
-    // (3, 0, 10) + (3, 5, 10) = (6, 5, 20), clamped to x <= 3 + 5 and z <= 10 - 1.5 + 7.667.
+    // (3, 0, 10) + (3, 5, 10) = (6, 5, 20), clamped to x <= 3 + 5 and z <= 10 + 13.5.
     EXPECT_NEAR(Camera().x, 6, 1e-4);
-    EXPECT_NEAR(Camera().z, 10 - 1.5f + 7.6666667f, 1e-4);
+    EXPECT_NEAR(Camera().z, 20, 1e-4);
     StepSeconds(3);
     EXPECT_NEAR(Camera().x, 3, 1e-2);
     EXPECT_NEAR(Camera().z, 10, 1e-2);
@@ -94,21 +131,46 @@ TEST_F(FollowPlayerTest, AGroundSmallerThanTheViewKeepsTheLimitsOrdered) {
 
 TEST_F(FollowPlayerTest, ANearRegularGuardIsFramedAndTheCameraReturnsWhenItGoes) {
     Build({0, 0, 0}, {60, 1, 80}, {0, 0, 0});
-    engine::GameObject* guard = AddGuard("Enemy", {12.9f, 0, 0});
+    engine::GameObject* guard = AddGuard("Enemy", {0, 0, 12.9f});
     AddGuard("EnemyShield", {2, 0, 0});  // shielded and bonus guards are never framed
     AddGuard("EnemyBonus", {-2, 0, 0});
     StartLevel();
     StepSeconds(3);
-    EXPECT_NEAR(Camera().x, 6.45f, 1e-2);
-    guard->transform().SetPosition({13, 0, 0});
+    // Framed, as far towards the guard as keeps the character 2 m inside the view (8 - 2).
+    EXPECT_NEAR(Camera().z, 6, 1e-2);
+    guard->transform().SetPosition({0, 0, 13});
     StepSeconds(3);
-    EXPECT_NEAR(Camera().x, 0, 1e-2);
+    EXPECT_NEAR(Camera().z, 0, 1e-2);
     guard->transform().SetPosition({0, 0, 6});
     StepSeconds(3);
     EXPECT_NEAR(Camera().z, 3, 1e-2);
     guard->SetActive(false);  // eliminated: the character alone
     StepSeconds(3);
     EXPECT_NEAR(Camera().z, 0, 1e-2);
+}
+
+// The view of the 540 x 960 screen at size 8 reaches 4.5 m sideways and 8 m up and down: the
+// framed point stays within 2.5 m sideways and 6 m up and down of the character, so that the
+// character is on the screen with room to spare, however far the framed guard stands.
+TEST_F(FollowPlayerTest, TheCharacterStaysInViewWhateverGuardIsFramed) {
+    struct Case {
+        engine::Vec3 guard;
+        engine::Vec2 camera;  // (x, z)
+    };
+    const Case cases[] = {
+        {{12.9f, 0, 0}, {2.5f, 0}}, {{-12, 0, 0}, {-2.5f, 0}}, {{0, 0, -12.9f}, {0, -6}},
+        {{9, 0, 9}, {2.5f, 4.5f}},  {{3, 0, 4}, {1.5f, 2}},    {{-4, 0, -10}, {-2, -5}},
+    };
+    Build({0, 0, 0}, {60, 1, 80}, {0, 0, 0});
+    engine::GameObject* guard = AddGuard("Enemy", {0, 0, 0});
+    StartLevel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "guard at " << c.guard.x << ", " << c.guard.z);
+        guard->transform().SetPosition(c.guard);
+        StepSeconds(3);
+        EXPECT_NEAR(Camera().x, c.camera.x, 1e-2);
+        EXPECT_NEAR(Camera().z, c.camera.y, 1e-2);
+    }
 }
 
 TEST_F(FollowPlayerTest, TheNearestOfSeveralGuardsIsFramed) {
