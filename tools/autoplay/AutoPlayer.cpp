@@ -76,6 +76,7 @@ constexpr float kListenerCost = 3.0f;
 constexpr float kListenerReach = 10.0f;  // [m]
 constexpr float kFleeWeight = 2.0f;      // route cost [m] per metre of distance won
 constexpr float kFleeClearance = 8.0f;   // [m] farther from every guard is far enough
+constexpr float kFleeSwitch = 4.0f;      // route cost [m] another spot must save to be fled to
 constexpr double kPatience = 4.0;        // [s] of waiting per cell of sight risked
 constexpr float kPointerReach = 4.0f;    // [m] the farthest the finger is put
 constexpr float kHearing = 12.0f;        // [m] guards this near an elimination come
@@ -473,6 +474,7 @@ class Bot {
             Flee(self);
             return;
         }
+        fleeTo = -1;
         idle += kThink;
         mode = "stay";
         staying = true;
@@ -765,10 +767,13 @@ class Bot {
         return best;
     }
 
-    // Out of sight by the cheapest way, to a spot well away from the armed guards.
+    // Out of sight by the cheapest way, to a spot well away from the armed guards. A spot once
+    // chosen is kept while it stays out of sight and no other is clearly better: turning
+    // back and forth between two spots as the guards move gets the character nowhere.
     void Flee(glm::vec2 self) {
         int best = -1;
         float bestCost = std::numeric_limits<float>::infinity();
+        float keptCost = std::numeric_limits<float>::infinity();
         for (int i = 0; i < walk.Count(); ++i) {
             if (!walk.Marked(i) || seen.Marked(i)) {
                 continue;
@@ -780,11 +785,19 @@ class Bot {
                 }
             }
             const float cost = routes.cost[static_cast<std::size_t>(i)] - kFleeWeight * clearance;
+            if (i == fleeTo) {
+                keptCost = cost;
+            }
             if (cost < bestCost) {
                 bestCost = cost;
                 best = i;
             }
         }
+        if (fleeTo >= 0 && keptCost <= bestCost + kFleeSwitch &&
+            glm::distance(walk.Centre(fleeTo), self) > walk.Cell()) {
+            best = fleeTo;
+        }
+        fleeTo = best;
         if (best < 0) {
             Stay(self);
             return;
@@ -852,6 +865,7 @@ class Bot {
     std::vector<std::pair<glm::vec2, float>> shields;      // centre, radius
     std::unordered_map<const engine::GameObject*, Memory> memory;
     std::unordered_map<const engine::GameObject*, Memory> bulletMemory;
+    int fleeTo = -1;  // the cell the last flight went to
     double idle = 0;
     int lastTracedHealth = -1;
     int lastAlerts = 0;
