@@ -74,6 +74,10 @@ constexpr float kDarkRecall = 4.0f;  // [s] a guard's way is followed on in the 
 // kListenerReach): the others hear the elimination and come running.
 constexpr float kListenerCost = 3.0f;
 constexpr float kListenerReach = 10.0f;  // [m]
+// A guard this near the spot of an elimination, with nothing between, hears it and sees the
+// spot within moments: such an attack waits until nothing else has come for a while.
+constexpr float kWatchingListener = 7.0f;  // [m]
+constexpr double kListenerPatience = 6.0;  // [s] since the last elimination, per such guard
 constexpr float kFleeWeight = 2.0f;      // route cost [m] per metre of distance won
 constexpr float kFleeClearance = 8.0f;   // [m] farther from every guard is far enough
 constexpr float kFleeSwitch = 4.0f;      // route cost [m] another spot must save to be fled to
@@ -386,6 +390,7 @@ class Bot {
             // around there.
             noiseSpot = self;
             noiseUntil = now + kNoiseTime;
+            lastKillTime = now;
         }
         lastKills = kills;
         if (!staying) {
@@ -406,11 +411,16 @@ class Bot {
             const glm::vec2 at = g.position + g.velocity * 0.3f;
             // The others within earshot come running to the spot: a lonely guard is easier.
             float extra = 0;
+            int watching = 0;
             for (const Seen& other : guards) {
                 const float d = glm::distance(other.position, g.position);
                 if (&other != &g && other.armed && d < kListenerReach) {
                     extra += kListenerCost * (kListenerReach - d) / kListenerReach;
+                    watching += d < kWatchingListener && !walls.AnyMarkedOn(other.eye, g.position);
                 }
+            }
+            if (watching > static_cast<int>((now - lastKillTime) / kListenerPatience)) {
+                continue;
             }
             // A tutorial guard draws no dash: it is walked into.
             const float reach = g.kind == Kind::Tutorial ? kTouch : kReach;
@@ -865,6 +875,7 @@ class Bot {
     std::vector<std::pair<glm::vec2, float>> shields;      // centre, radius
     std::unordered_map<const engine::GameObject*, Memory> memory;
     std::unordered_map<const engine::GameObject*, Memory> bulletMemory;
+    double lastKillTime = 0;
     int fleeTo = -1;  // the cell the last flight went to
     double idle = 0;
     int lastTracedHealth = -1;
