@@ -106,6 +106,7 @@ const Frames& OffscreenFrames(int* won) {
     if (levelsWon < 0) {
         levelsWon = 0;
         autoplay::PlayHooks hooks;
+        hooks.maxTries = 1;
         hooks.backend = engine::RenderBackend::Offscreen;
         hooks.frameMilliseconds = &frames.wall;
         hooks.frameCpuMilliseconds = &frames.cpu;
@@ -248,6 +249,7 @@ void WindowFrames(benchmark::State& state) {
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
         Frames frames;
         autoplay::PlayHooks hooks;
+        hooks.maxTries = 1;
         hooks.backend = engine::RenderBackend::Window;
         hooks.frameMilliseconds = &frames.wall;
         hooks.frameCpuMilliseconds = &frames.cpu;

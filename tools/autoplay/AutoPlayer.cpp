@@ -1,5 +1,8 @@
 #include "tools/autoplay/AutoPlayer.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,6 +11,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -78,16 +82,16 @@ constexpr float kListenerReach = 10.0f;  // [m]
 // spot within moments: such an attack waits until nothing else has come for a while.
 constexpr float kWatchingListener = 7.0f;  // [m]
 constexpr double kListenerPatience = 6.0;  // [s] since the last elimination, per such guard
-constexpr float kFleeWeight = 2.0f;      // route cost [m] per metre of distance won
-constexpr float kFleeClearance = 8.0f;   // [m] farther from every guard is far enough
-constexpr float kFleeSwitch = 4.0f;      // route cost [m] another spot must save to be fled to
-constexpr double kPatience = 4.0;        // [s] of waiting per cell of sight risked
-constexpr float kPointerReach = 4.0f;    // [m] the farthest the finger is put
-constexpr float kHearing = 12.0f;        // [m] guards this near an elimination come
-constexpr double kNoiseTime = 2.5;       // [s] they look around the spot this long
-constexpr float kNoiseSight = 4.0f;      // [m] what they see from there
-constexpr float kBulletReach = 0.7f;     // [m] around a bullet's coming path
-constexpr float kBulletAhead = 0.4f;     // [s]
+constexpr float kFleeWeight = 2.0f;        // route cost [m] per metre of distance won
+constexpr float kFleeClearance = 8.0f;     // [m] farther from every guard is far enough
+constexpr float kFleeSwitch = 4.0f;        // route cost [m] another spot must save to be fled to
+constexpr double kPatience = 4.0;          // [s] of waiting per cell of sight risked
+constexpr float kPointerReach = 4.0f;      // [m] the farthest the finger is put
+constexpr float kHearing = 12.0f;          // [m] guards this near an elimination come
+constexpr double kNoiseTime = 2.5;         // [s] they look around the spot this long
+constexpr float kNoiseSight = 4.0f;        // [m] what they see from there
+constexpr float kBulletReach = 0.7f;       // [m] around a bullet's coming path
+constexpr float kBulletAhead = 0.4f;       // [s]
 
 enum class Kind { Tutorial, Regular, Shielded, Bonus };
 
@@ -452,8 +456,15 @@ class Bot {
             Trace(now, player->Health(), self, exposed, best.size(), bestSeenCells);
         }
         // The longer nothing opens up, the more of a guard's sight one risks crossing.
-        const int risk = static_cast<int>(idle / kPatience);
-        if (!best.empty() && bestSeenCells <= risk) {
+        const int risk = static_cast<int>(idle / kPatience) + (now < boldUntil ? boldCells : 0);
+        if (now < fleeUntil) {
+            mode = "flee";
+            Flee(self);
+            return;
+        }
+        // A later try from a checkpoint holds back from attacking for a while: a guard that
+        // hears the elimination may be elsewhere by then.
+        if (!best.empty() && bestSeenCells <= risk && now >= holdBackUntil) {
             idle = 0;
             // A harmless guard in plain reach: the finger goes onto it and the character
             // follows it there.
@@ -489,6 +500,21 @@ class Bot {
         mode = "stay";
         staying = true;
         Stay(self);
+    }
+
+    // How a later try from a checkpoint plays differently from the try before, for a while.
+    struct Change {
+        const char* what;
+        double holdBack = 0;  // [s] before the next attack
+        double bold = 0;      // [s] of risking `boldCells` cells of sight more on a route
+        int boldCells = 0;
+        double flee = 0;  // [s] of going out of sight before anything else
+    };
+    void Vary(const Change& c, double now) {
+        holdBackUntil = now + c.holdBack;
+        boldUntil = now + c.bold;
+        boldCells = c.boldCells;
+        fleeUntil = now + c.flee;
     }
 
   private:
@@ -889,6 +915,150 @@ class Bot {
     glm::vec2 paceCentre{0};
     glm::vec2 noiseSpot{0};
     double noiseUntil = -1;
+    double holdBackUntil = -1;
+    double boldUntil = -1;
+    int boldCells = 0;
+    double fleeUntil = -1;
+};
+
+// Trying again from a checkpoint. Every few seconds of the first try the process forks: the
+// child plays on, the parent keeps the level as it stood and waits. When the child loses,
+// the parent plays on from there again in new children, each holding back its next attack a
+// little longer, or risking more of the guards' sight, or first getting out of it; the
+// checkpoints are tried from the last one backwards until one try wins or the tries run out.
+// The game is deterministic, so a try repeats exactly what it did.
+constexpr double kCheckpointEvery = 2.0;  // [s] of play between two checkpoints
+const Bot::Change kChanges[] = {
+    {"holding back 0.5 s", 0.5},
+    {"holding back 1 s", 1.0},
+    {"holding back 2 s", 2.0},
+    {"holding back 3.5 s", 3.5},
+    {"bolder for 3 s", 0, 3.0, 6},
+    {"much bolder for 3 s", 0, 3.0, 20},
+    {"out of sight first for 1.5 s", 0, 0, 0, 1.5},
+};
+
+// What a try sends back to the process it was forked from.
+struct Outcome {
+    bool won = false;
+    double seconds = 0;
+    int eliminations = 0;
+    int gems = 0;
+    int hitsTaken = 0;
+    int tries = 1;
+    char fault[120] = {};  // why a try stopped without an outcome; empty when it did not
+};
+
+class Rewind {
+  public:
+    explicit Rewind(int maxTries) : maxTries(maxTries) {}
+
+    // Whether this process may branch here: only the first try makes checkpoints.
+    bool MayBranch(double now) const { return maxTries > 1 && !retry && now >= nextCheckpoint; }
+
+    // Forks at a checkpoint. Returns nothing in a child, which plays on (holding back its
+    // attacks on a later try); in the parent, the best outcome of the tries from here.
+    std::optional<Outcome> Branch(double now, Bot& bot) {
+        nextCheckpoint = now + kCheckpointEvery;
+        std::optional<Outcome> best;
+        for (std::size_t v = 0; v <= std::size(kChanges); ++v) {
+            if (v > 0 && tries >= maxTries) {
+                break;
+            }
+            int fds[2];
+            if (::pipe(fds) != 0) {
+                return best;
+            }
+            std::fflush(stdout);
+            std::fflush(stderr);
+            const pid_t pid = ::fork();
+            if (pid < 0) {
+                ::close(fds[0]);
+                ::close(fds[1]);
+                return best;
+            }
+            if (pid == 0) {
+                ::close(fds[0]);
+                if (report >= 0) {
+                    ::close(report);
+                }
+                report = fds[1];
+                if (v > 0) {
+                    retry = true;
+                    ++tries;
+                    const Bot::Change& change = kChanges[v - 1];
+                    bot.Vary(change, now);
+                    if (bot.trace > 0) {
+                        std::fprintf(stderr, "t=%.2f try %d from here, %s\n", now, tries,
+                                     change.what);
+                    }
+                }
+                return std::nullopt;
+            }
+            ::close(fds[1]);
+            Outcome outcome = Collect(fds[0], pid);
+            tries = std::max(tries, outcome.tries);
+            if (!best || outcome.fault[0] != '\0' || outcome.won ||
+                outcome.eliminations > best->eliminations) {
+                best = outcome;
+            }
+            if (outcome.won || outcome.fault[0] != '\0') {
+                break;
+            }
+        }
+        best->tries = tries;
+        return best;
+    }
+
+    // A forked try sends its outcome to its parent and ends; the caller's process returns.
+    void Finish(const Outcome& outcome) const {
+        if (report < 0) {
+            return;
+        }
+        const char* at = reinterpret_cast<const char*>(&outcome);
+        std::size_t left = sizeof outcome;
+        while (left > 0) {
+            const ssize_t n = ::write(report, at, left);
+            if (n <= 0) {
+                ::_exit(3);
+            }
+            at += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+
+    int Tries() const { return tries; }
+
+  private:
+    // Reads a child's outcome; a child that died or sent none is a fault, never a loss.
+    static Outcome Collect(int fd, pid_t pid) {
+        Outcome outcome;
+        char* at = reinterpret_cast<char*>(&outcome);
+        std::size_t got = 0;
+        ssize_t n = 0;
+        while (got < sizeof outcome && (n = ::read(fd, at + got, sizeof outcome - got)) > 0) {
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (WIFSIGNALED(status)) {
+            std::snprintf(outcome.fault, sizeof outcome.fault, "a try ended by signal %d",
+                          WTERMSIG(status));
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || got != sizeof outcome) {
+            std::snprintf(outcome.fault, sizeof outcome.fault,
+                          "a try ended with exit status %d and no outcome",
+                          WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }
+        return outcome;
+    }
+
+    int maxTries;
+    int tries = 1;
+    bool retry = false;  // this try holds back from the first one
+    int report = -1;     // where this forked try writes its outcome
+    double nextCheckpoint = 0;
 };
 
 }  // namespace
@@ -911,6 +1081,9 @@ Result PlayLevel(int level, double maxSeconds, unsigned seed, const PlayHooks& h
         bot.trace = std::atoi(level) > 0 ? std::atoi(level) : 1;
         s.traceHolds = bot.trace >= 3;
     }
+    Rewind rewind(std::max(1, hooks.maxTries));
+    Outcome o;
+    std::optional<Outcome> adopted;
     double t = 0;
     double nextThink = 0;
     int lastHealth = -1;
@@ -918,36 +1091,56 @@ Result PlayLevel(int level, double maxSeconds, unsigned seed, const PlayHooks& h
         game::Player* player = game::Player::Instance();
         if (player != nullptr) {
             if (lastHealth >= 0 && player->Health() < lastHealth) {
-                r.hitsTaken += lastHealth - player->Health();
+                o.hitsTaken += lastHealth - player->Health();
             }
             lastHealth = player->Health();
         }
         if (t >= nextThink) {
             nextThink = t + kThink;
+            if (rewind.MayBranch(t)) {
+                adopted = rewind.Branch(t, bot);
+                if (adopted) {
+                    break;
+                }
+            }
             bot.Think(t);
         }
         // The counts as the level ends: a lost early level is cleared and started again by
         // the result screen in the frame that ends it.
-        r.eliminations = s.controller->EnemyCount();
-        r.gems = s.controller->TempGemInLevel();
+        o.eliminations = s.controller->EnemyCount();
+        o.gems = s.controller->TempGemInLevel();
         s.Frame();
         t += kFrame;
     }
     s.Release();
-    r.won = s.ended && s.won;
-    r.seconds = t;
+    if (adopted) {
+        o = *adopted;
+    } else {
+        o.won = s.ended && s.won;
+        o.seconds = t;
+        o.tries = rewind.Tries();
+    }
+    rewind.Finish(o);
+    r.won = o.won;
+    r.seconds = o.seconds;
+    r.eliminations = o.eliminations;
+    r.gems = o.gems;
+    r.hitsTaken = o.hitsTaken;
+    r.tries = o.tries;
+    r.fault = o.fault;
     return r;
 }
 
 std::string TableHeader() {
-    return "level  map         result  seconds  eliminations  gems  hits taken";
+    return "level  map         result  seconds  eliminations  gems  hits taken  tries";
 }
 
 std::string TableRow(const Result& r) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%5d  %-10s  %-6s  %7.1f  %12d  %4d  %10d", r.level,
+    char line[320];
+    std::snprintf(line, sizeof line, "%5d  %-10s  %-6s  %7.1f  %12d  %4d  %10d  %5d%s%s", r.level,
                   r.map.c_str(), !r.loaded ? "NOMAP" : (r.won ? "won" : "LOST"), r.seconds,
-                  r.eliminations, r.gems, r.hitsTaken);
+                  r.eliminations, r.gems, r.hitsTaken, r.tries, r.fault.empty() ? "" : "  ",
+                  r.fault.c_str());
     return line;
 }
 

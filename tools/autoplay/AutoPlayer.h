@@ -19,6 +19,8 @@ struct Result {
     int eliminations = 0;
     int gems = 0;
     int hitsTaken = 0;
+    int tries = 1;      // played in all, counting the one that won; 1: it won at the first
+    std::string fault;  // a try that crashed or stopped without an outcome; empty when none
 };
 
 // How a level is played for a measurement: where the game draws, and where the wall time of
@@ -29,6 +31,10 @@ struct PlayHooks {
     engine::RenderBackend backend = engine::RenderBackend::Headless;
     std::vector<double>* frameMilliseconds = nullptr;     // appended to, one entry a frame
     std::vector<double>* frameCpuMilliseconds = nullptr;  // the same, processor time
+    // How many tries a level may take: a lost try is played again from a checkpoint before
+    // the loss (a copy of the process forked there). 1 plays the first try alone, as a
+    // measurement must: the frames of other tries are played in other processes.
+    int maxTries = 64;
 };
 
 // Plays level `level` (1 to 50 and beyond) for at most `maxSeconds` of simulated time; `seed`

@@ -10,6 +10,8 @@
 //   --seeds S1,S2,...        the same for a fixed list of seeds
 //   --need K                 with --random-seeds or --seeds: how many seeds must win every
 //                            level (default all of them)
+//   --tries N                how many tries a level may take, each from a checkpoint of the
+//                            one before (default 64; 1: the first try alone)
 //
 // AUTOPLAY_TRACE=1 in the environment writes the hits taken and the moments the player is
 // spotted to the error stream; AUTOPLAY_TRACE=2 also every look it takes, and 3 also every
@@ -54,7 +56,7 @@ struct SeedRun {
     bool finished = false;
 };
 
-void StartSeed(SeedRun& run, const std::vector<int>& levels) {
+void StartSeed(SeedRun& run, const std::vector<int>& levels, const autoplay::PlayHooks& hooks) {
     int fds[2];
     if (::pipe(fds) != 0) {
         return;
@@ -65,7 +67,7 @@ void StartSeed(SeedRun& run, const std::vector<int>& levels) {
         ::close(fds[0]);
         std::string lost;
         for (const int level : levels) {
-            if (!autoplay::PlayLevel(level, 240.0, run.seed).won) {
+            if (!autoplay::PlayLevel(level, 240.0, run.seed, hooks).won) {
                 lost += std::to_string(level) + " ";
             }
         }
@@ -98,7 +100,7 @@ void FinishSeed(SeedRun& run) {
 constexpr std::size_t kJobs = 6;
 
 int PlaySeeds(const std::vector<int>& levels, const std::vector<unsigned>& seeds,
-              unsigned long need) {
+              unsigned long need, const autoplay::PlayHooks& hooks) {
     const std::size_t count = seeds.size();
     std::vector<SeedRun> runs(count);
     std::printf("seeds:");
@@ -109,7 +111,7 @@ int PlaySeeds(const std::vector<int>& levels, const std::vector<unsigned>& seeds
     std::printf("\n");
     std::fflush(stdout);
     for (std::size_t i = 0; i < count && i < kJobs; ++i) {
-        StartSeed(runs[i], levels);
+        StartSeed(runs[i], levels, hooks);
     }
     unsigned long perfect = 0;
     std::map<int, int> lostCount;
@@ -117,7 +119,7 @@ int PlaySeeds(const std::vector<int>& levels, const std::vector<unsigned>& seeds
         SeedRun& run = runs[i];
         FinishSeed(run);
         if (i + kJobs < count) {
-            StartSeed(runs[i + kJobs], levels);
+            StartSeed(runs[i + kJobs], levels, hooks);
         }
         if (!run.finished) {
             std::printf("seed %u: the player stopped without a result\n", run.seed);
@@ -168,9 +170,10 @@ int main(int argc, char** argv) {
     std::vector<unsigned> seeds;
     unsigned long need = 0;
     bool needGiven = false;
+    autoplay::PlayHooks hooks;
     const char* usage =
         "usage: autoplay --level N | --all [--seed S | --random-seeds N [--need K] |\n"
-        "                                   --seeds S1,S2,... [--need K]]\n";
+        "                                   --seeds S1,S2,... [--need K]] [--tries N]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         unsigned long n = 0;
@@ -209,6 +212,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             needGiven = true;
+        } else if (arg == "--tries" && i + 1 < argc) {
+            if (!ParseNumber(argv[++i], 1000, n) || n < 1) {
+                std::fprintf(stderr, "autoplay: --tries takes a count from 1 to 1000\n");
+                return 2;
+            }
+            hooks.maxTries = static_cast<int>(n);
         } else if (arg == "--all") {
             for (int l = 1; l <= 50; ++l) {
                 levels.push_back(l);
@@ -230,12 +239,12 @@ int main(int argc, char** argv) {
         seeds.push_back(static_cast<unsigned>(engine::Random::SystemSeed() % 1000000000u));
     }
     if (!seeds.empty()) {
-        return PlaySeeds(levels, seeds, needGiven ? need : seeds.size());
+        return PlaySeeds(levels, seeds, needGiven ? need : seeds.size(), hooks);
     }
     std::puts(autoplay::TableHeader().c_str());
     int lost = 0;
     for (const int level : levels) {
-        const autoplay::Result r = autoplay::PlayLevel(level, 240.0, seed);
+        const autoplay::Result r = autoplay::PlayLevel(level, 240.0, seed, hooks);
         std::puts(autoplay::TableRow(r).c_str());
         std::fflush(stdout);
         lost += r.won ? 0 : 1;
