@@ -732,6 +732,10 @@ class Bot {
 
     // Puts the finger on the farthest point of the route that can be walked straight to.
     void Follow(glm::vec2 self, const std::vector<int>& route, bool unseen) {
+        if (route.empty()) {
+            session.Release();
+            return;
+        }
         int pick = route.size() > 1 ? 1 : 0;
         for (std::size_t k = 1; k < route.size(); ++k) {
             const glm::vec2 c = walk.Centre(route[k]);
@@ -811,7 +815,9 @@ class Bot {
         float bestCost = std::numeric_limits<float>::infinity();
         float keptCost = std::numeric_limits<float>::infinity();
         for (int i = 0; i < walk.Count(); ++i) {
-            if (!walk.Marked(i) || seen.Marked(i)) {
+            // Spots the routes do not reach (cut off by guards' sight or walls) are no way out.
+            if (!walk.Marked(i) || seen.Marked(i) ||
+                !std::isfinite(routes.cost[static_cast<std::size_t>(i)])) {
                 continue;
             }
             float clearance = kFleeClearance;
@@ -829,7 +835,7 @@ class Bot {
                 best = i;
             }
         }
-        if (fleeTo >= 0 && keptCost <= bestCost + kFleeSwitch &&
+        if (fleeTo >= 0 && std::isfinite(keptCost) && keptCost <= bestCost + kFleeSwitch &&
             glm::distance(walk.Centre(fleeTo), self) > walk.Cell()) {
             best = fleeTo;
         }
@@ -928,14 +934,18 @@ class Bot {
 // checkpoints are tried from the last one backwards until one try wins or the tries run out.
 // The game is deterministic, so a try repeats exactly what it did.
 constexpr double kCheckpointEvery = 2.0;  // [s] of play between two checkpoints
-const Bot::Change kChanges[] = {
-    {"holding back 0.5 s", 0.5},
-    {"holding back 1 s", 1.0},
-    {"holding back 2 s", 2.0},
-    {"holding back 3.5 s", 3.5},
-    {"bolder for 3 s", 0, 3.0, 6},
-    {"much bolder for 3 s", 0, 3.0, 20},
-    {"out of sight first for 1.5 s", 0, 0, 0, 1.5},
+// The changes, in rounds: every checkpoint tries the changes of the first round, from the
+// last checkpoint back to the first; when none wins, the first try is played again (the same
+// way, as the game is deterministic) and its checkpoints try the next round's.
+constexpr std::size_t kChangesPerRound = 3;
+const Bot::Change kChanges[][kChangesPerRound] = {
+    {{"holding back 1 s", 1.0},
+     {"bolder for 3 s", 0, 3.0, 6},
+     {"out of sight first for 1.5 s", 0, 0, 0, 1.5}},
+    {{"holding back 2 s", 2.0}, {"much bolder for 3 s", 0, 3.0, 20}, {"holding back 0.5 s", 0.5}},
+    {{"holding back 3.5 s", 3.5},
+     {"bolder for 6 s", 0, 6.0, 6},
+     {"out of sight first for 3 s", 0, 0, 0, 3.0}},
 };
 
 // What a try sends back to the process it was forked from.
@@ -956,55 +966,37 @@ class Rewind {
     // Whether this process may branch here: only the first try makes checkpoints.
     bool MayBranch(double now) const { return maxTries > 1 && !retry && now >= nextCheckpoint; }
 
-    // Forks at a checkpoint. Returns nothing in a child, which plays on (holding back its
-    // attacks on a later try); in the parent, the best outcome of the tries from here.
+    // Forks at a checkpoint. Returns nothing in a child, which plays on (changed, on a later
+    // try); in the parent, the best outcome of the tries from here.
     std::optional<Outcome> Branch(double now, Bot& bot) {
         nextCheckpoint = now + kCheckpointEvery;
+        // The caller's own process holds the first checkpoint and plays the rounds.
+        const bool first = report < 0;
         std::optional<Outcome> best;
-        for (std::size_t v = 0; v <= std::size(kChanges); ++v) {
-            if (v > 0 && tries >= maxTries) {
+        for (;;) {
+            for (std::size_t v = 0; v <= kChangesPerRound; ++v) {
+                if (v > 0 && tries >= maxTries) {
+                    break;
+                }
+                const Bot::Change* change = v > 0 ? &kChanges[round][v - 1] : nullptr;
+                Outcome outcome;
+                if (!Fork(now, bot, change, first && round > 0 && v == 0, outcome)) {
+                    return std::nullopt;  // the child: it plays on
+                }
+                tries = std::max(tries, outcome.tries);
+                if (!best || outcome.fault[0] != '\0' || outcome.won ||
+                    outcome.eliminations > best->eliminations) {
+                    best = outcome;
+                }
+                if (outcome.won || outcome.fault[0] != '\0') {
+                    best->tries = tries;
+                    return best;
+                }
+            }
+            if (!first || round + 1 >= std::size(kChanges) || tries >= maxTries) {
                 break;
             }
-            int fds[2];
-            if (::pipe(fds) != 0) {
-                return best;
-            }
-            std::fflush(stdout);
-            std::fflush(stderr);
-            const pid_t pid = ::fork();
-            if (pid < 0) {
-                ::close(fds[0]);
-                ::close(fds[1]);
-                return best;
-            }
-            if (pid == 0) {
-                ::close(fds[0]);
-                if (report >= 0) {
-                    ::close(report);
-                }
-                report = fds[1];
-                if (v > 0) {
-                    retry = true;
-                    ++tries;
-                    const Bot::Change& change = kChanges[v - 1];
-                    bot.Vary(change, now);
-                    if (bot.trace > 0) {
-                        std::fprintf(stderr, "t=%.2f try %d from here, %s\n", now, tries,
-                                     change.what);
-                    }
-                }
-                return std::nullopt;
-            }
-            ::close(fds[1]);
-            Outcome outcome = Collect(fds[0], pid);
-            tries = std::max(tries, outcome.tries);
-            if (!best || outcome.fault[0] != '\0' || outcome.won ||
-                outcome.eliminations > best->eliminations) {
-                best = outcome;
-            }
-            if (outcome.won || outcome.fault[0] != '\0') {
-                break;
-            }
+            ++round;
         }
         best->tries = tries;
         return best;
@@ -1031,6 +1023,46 @@ class Rewind {
     int Tries() const { return tries; }
 
   private:
+    // Forks a try from here: false in the child, which plays on (with `change`, when given);
+    // true in the parent, with the child's outcome. A try that could not be forked counts as
+    // the parent playing on itself.
+    bool Fork(double now, Bot& bot, const Bot::Change* change, bool again, Outcome& outcome) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            return false;
+        }
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = ::fork();
+        if (pid < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            return false;
+        }
+        if (pid == 0) {
+            ::close(fds[0]);
+            if (report >= 0) {
+                ::close(report);
+            }
+            report = fds[1];
+            if (change != nullptr || again) {
+                ++tries;
+            }
+            if (change != nullptr) {
+                retry = true;
+                bot.Vary(*change, now);
+            }
+            if (bot.trace > 0 && (change != nullptr || again)) {
+                std::fprintf(stderr, "t=%.2f try %d from here, %s\n", now, tries,
+                             change != nullptr ? change->what : "the first try again");
+            }
+            return false;
+        }
+        ::close(fds[1]);
+        outcome = Collect(fds[0], pid);
+        return true;
+    }
+
     // Reads a child's outcome; a child that died or sent none is a fault, never a loss.
     static Outcome Collect(int fd, pid_t pid) {
         Outcome outcome;
@@ -1056,8 +1088,9 @@ class Rewind {
 
     int maxTries;
     int tries = 1;
-    bool retry = false;  // this try holds back from the first one
-    int report = -1;     // where this forked try writes its outcome
+    std::size_t round = 0;  // of changes the checkpoints try
+    bool retry = false;     // this try was changed from the first one
+    int report = -1;        // where this forked try writes its outcome
     double nextCheckpoint = 0;
 };
 

@@ -34,7 +34,7 @@ struct PlayHooks {
     // How many tries a level may take: a lost try is played again from a checkpoint before
     // the loss (a copy of the process forked there). 1 plays the first try alone, as a
     // measurement must: the frames of other tries are played in other processes.
-    int maxTries = 64;
+    int maxTries = 96;
 };
 
 // Plays level `level` (1 to 50 and beyond) for at most `maxSeconds` of simulated time; `seed`

@@ -11,7 +11,7 @@
 //   --need K                 with --random-seeds or --seeds: how many seeds must win every
 //                            level (default all of them)
 //   --tries N                how many tries a level may take, each from a checkpoint of the
-//                            one before (default 64; 1: the first try alone)
+//                            one before (default 96; 1: the first try alone)
 //
 // AUTOPLAY_TRACE=1 in the environment writes the hits taken and the moments the player is
 // spotted to the error stream; AUTOPLAY_TRACE=2 also every look it takes, and 3 also every
