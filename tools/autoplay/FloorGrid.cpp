@@ -16,15 +16,6 @@ FloorGrid::FloorGrid(glm::vec2 min, glm::vec2 max, float cellSize) : origin(min)
     marks.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
 }
 
-int FloorGrid::IndexOf(glm::vec2 p) const {
-    const float fx = std::floor((p.x - origin.x) / cell);
-    const float fz = std::floor((p.y - origin.y) / cell);
-    if (fx < 0 || fz < 0 || fx >= static_cast<float>(width) || fz >= static_cast<float>(height)) {
-        return -1;
-    }
-    return At(static_cast<int>(fx), static_cast<int>(fz));
-}
-
 glm::vec2 FloorGrid::Centre(int index) const {
     return origin +
            glm::vec2(static_cast<float>(X(index)) + 0.5f, static_cast<float>(Z(index)) + 0.5f) *

@@ -21,8 +21,19 @@ class FloorGrid {
     int Count() const { return width * height; }
     float Cell() const { return cell; }
 
-    // The cell under a point, or -1 outside the grid.
-    int IndexOf(glm::vec2 p) const;
+    // The cell under a point, or -1 outside the grid. Inline: the player's line tests call it
+    // millions of times a level.
+    int IndexOf(glm::vec2 p) const {
+        const float fx = (p.x - origin.x) / cell;
+        const float fz = (p.y - origin.y) / cell;
+        // Outside first, so that the conversions below stay in range; then the whole cell,
+        // rounded down (the same as std::floor for these).
+        if (!(fx >= 0 && fz >= 0 && fx < static_cast<float>(width) &&
+              fz < static_cast<float>(height))) {
+            return -1;
+        }
+        return static_cast<int>(fz) * width + static_cast<int>(fx);
+    }
     glm::vec2 Centre(int index) const;
     int X(int index) const { return index % width; }
     int Z(int index) const { return index / width; }
