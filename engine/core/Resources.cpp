@@ -1,5 +1,6 @@
 #include "engine/core/Resources.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -30,13 +31,21 @@ class TemplateBuilder {
 
 namespace {
 
+using Objects = std::vector<std::unique_ptr<GameObject>>;
+
 struct Store {
     std::filesystem::path root;
     bool rootSet = false;
-    std::vector<std::unique_ptr<GameObject>> objects;    // every template object
+    // Every template object, owned by the template it was built for: a loaded path's objects
+    // go with it on Unload. Templates parsed from text (LoadFromText) stay until UnloadAll.
+    std::unordered_map<std::string, Objects> owned;
+    Objects fromText;
+    std::vector<Objects*> building;                      // the innermost template being built
     std::unordered_map<std::string, GameObject*> cache;  // path -> root (nullptr: failed)
     std::unordered_map<const GameObject*, std::string> pathOf;
-    std::unordered_set<std::string> loading;
+    std::vector<std::string> loading;  // the paths being loaded, innermost last
+    // path -> the loaded templates whose fields refer to it ({"asset": path}).
+    std::unordered_map<std::string, std::unordered_set<std::string>> assetUsers;
 };
 
 // Made once and never freed: template objects must not be torn down by static destructors at
@@ -46,10 +55,19 @@ Store& S() {
     return *store;
 }
 
+// Destroys objects newest first: children were made after their parents, so none outlives
+// the parent its transform points at.
+void DestroyObjects(Objects& objects) {
+    while (!objects.empty()) {
+        objects.pop_back();
+    }
+}
+
 GameObject* NewTemplateObject(const std::string& name, GameObject* parent) {
     std::unique_ptr<GameObject> go = TemplateBuilder::Make(name);
     GameObject* raw = go.get();
-    S().objects.push_back(std::move(go));
+    Store& s = S();
+    (s.building.empty() ? s.fromText : *s.building.back()).push_back(std::move(go));
     if (parent != nullptr) {
         raw->transform().SetParent(&parent->transform(), false);
     }
@@ -129,6 +147,31 @@ bool ReadVec3(const Json& j, Vec3& out) {
 }
 
 GameObject* BuildObject(const Json& j, GameObject* parent, LoadContext& ctx);
+GameObject* LoadCached(const std::string& path);
+
+// Who a template being built counts as when it refers to an asset: the innermost path being
+// loaded, or, for a template parsed from text, a user that is never unloaded.
+const std::string kFromText = "\n(parsed from text)";
+const std::string& CurrentUser() {
+    const Store& s = S();
+    return s.loading.empty() ? kFromText : s.loading.back();
+}
+
+void NoteAssetUse(const std::string& asset) {
+    Store& s = S();
+    if (s.building.empty() || CurrentUser() == asset) {
+        return;
+    }
+    s.assetUsers[asset].insert(CurrentUser());
+}
+
+void InheritAssetsOf(const std::string& source) {
+    for (auto& [asset, users] : S().assetUsers) {
+        if (users.count(source) != 0) {
+            NoteAssetUse(asset);
+        }
+    }
+}
 
 bool ApplyObjectFields(const Json& j, GameObject& go, LoadContext& ctx) {
     ctx.objectPath = go.Path();
@@ -260,11 +303,14 @@ GameObject* BuildObject(const Json& j, GameObject* parent, LoadContext& ctx) {
             return nullptr;
         }
         const std::string path = j["template"].get<std::string>();
-        GameObject* source = Resources::Load(path);
+        // A copy: the new template needs its source no longer, but the assets the source
+        // refers to are now referred to by the copy as well.
+        GameObject* source = LoadCached(path);
         if (source == nullptr) {
             ctx.Fail("template", "the template \"" + path + "\" did not load");
             return nullptr;
         }
+        InheritAssetsOf(path);
         go = CopyAsTemplate(*source);
     } else {
         go = NewTemplateObject("GameObject", nullptr);
@@ -295,25 +341,28 @@ std::filesystem::path DefaultRoot() {
 #endif
 }
 
-GameObject* LoadParsed(const Json& json, const std::string& name) {
+// Builds the template `json` into `objects`; on a failure what was built is dropped again.
+GameObject* LoadParsed(const Json& json, const std::string& name, Objects& objects) {
     LoadContext ctx(name, nullptr);
-    const std::size_t firstObject = S().objects.size();
+    const std::size_t firstObject = objects.size();
+    S().building.push_back(&objects);
     GameObject* root = BuildObject(json, nullptr, ctx);
     if (root != nullptr && !ctx.failed()) {
         ctx.root = root;
         ctx.ResolveAll();
     }
+    S().building.pop_back();
     if (root == nullptr || ctx.failed()) {
         // Drop what was built; nothing else points at it yet.
-        S().objects.resize(firstObject);
+        while (objects.size() > firstObject) {
+            objects.pop_back();
+        }
         return nullptr;
     }
     return root;
 }
 
-}  // namespace
-
-GameObject* Resources::LoadFromText(const std::string& text, const std::string& name) {
+GameObject* ParseAndBuild(const std::string& text, const std::string& name, Objects& objects) {
     Json json;
     try {
         json = Json::parse(text);
@@ -321,19 +370,32 @@ GameObject* Resources::LoadFromText(const std::string& text, const std::string& 
         log::Error("[Resources] " + name + ": not valid JSON: " + e.what());
         return nullptr;
     }
-    return LoadParsed(json, name);
+    return LoadParsed(json, name, objects);
+}
+
+}  // namespace
+
+GameObject* Resources::LoadFromText(const std::string& text, const std::string& name) {
+    return ParseAndBuild(text, name, S().fromText);
 }
 
 GameObject* Resources::Load(const std::string& path) {
+    // A template asked for while another one is built is that one's asset.
+    NoteAssetUse(path);
+    return LoadCached(path);
+}
+
+namespace {
+GameObject* LoadCached(const std::string& path) {
     Store& s = S();
     if (auto it = s.cache.find(path); it != s.cache.end()) {
         return it->second;
     }
-    if (s.loading.count(path) != 0) {
+    if (std::find(s.loading.begin(), s.loading.end(), path) != s.loading.end()) {
         log::Error("[Resources] " + path + ": the template refers to itself");
         return nullptr;
     }
-    const std::filesystem::path file = Root() / (path + ".json");
+    const std::filesystem::path file = Resources::Root() / (path + ".json");
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         log::Error("[Resources] missing resource \"" + path + "\" (" + file.string() + ")");
@@ -342,14 +404,51 @@ GameObject* Resources::Load(const std::string& path) {
     }
     std::stringstream text;
     text << in.rdbuf();
-    s.loading.insert(path);
-    GameObject* root = LoadFromText(text.str(), file.string());
-    s.loading.erase(path);
+    s.loading.push_back(path);
+    Objects objects;
+    GameObject* root = ParseAndBuild(text.str(), file.string(), objects);
+    s.loading.pop_back();
     s.cache[path] = root;
     if (root != nullptr) {
         s.pathOf[root] = path;
+        s.owned[path] = std::move(objects);
     }
     return root;
+}
+}  // namespace
+
+bool Resources::IsLoaded(const std::string& path) {
+    const Store& s = S();
+    return s.cache.count(path) != 0;
+}
+
+bool Resources::Unload(const std::string& path) {
+    Store& s = S();
+    auto it = s.cache.find(path);
+    if (it == s.cache.end()) {
+        return false;
+    }
+    if (auto users = s.assetUsers.find(path); users != s.assetUsers.end()) {
+        for (const std::string& user : users->second) {
+            const auto loaded = s.cache.find(user);
+            if (user == kFromText || (loaded != s.cache.end() && loaded->second != nullptr)) {
+                log::Warning("[Resources] " + path + " stays loaded: " + user + " refers to it");
+                return false;
+            }
+        }
+    }
+    s.pathOf.erase(it->second);
+    s.cache.erase(it);
+    if (auto objects = s.owned.find(path); objects != s.owned.end()) {
+        DestroyObjects(objects->second);
+        s.owned.erase(objects);
+    }
+    // What this template referred to may be unloaded now that it is gone.
+    for (auto& [asset, users] : s.assetUsers) {
+        users.erase(path);
+    }
+    std::erase_if(s.assetUsers, [](const auto& entry) { return entry.second.empty(); });
+    return true;
 }
 
 void Resources::SetRoot(const std::filesystem::path& folder) {
@@ -373,10 +472,12 @@ void Resources::UnloadAll() {
     Store& s = S();
     s.cache.clear();
     s.pathOf.clear();
-    // Children before parents, so that no object outlives... its parent pointer.
-    while (!s.objects.empty()) {
-        s.objects.pop_back();
+    s.assetUsers.clear();
+    for (auto& [path, objects] : s.owned) {
+        DestroyObjects(objects);
     }
+    s.owned.clear();
+    DestroyObjects(s.fromText);
 }
 
 namespace {

@@ -36,6 +36,14 @@ class Resources {
     static std::filesystem::path Root();
     // The resource path a loaded template came from.
     static std::optional<std::string> PathOf(const GameObject* templateRoot);
+    // Whether `path` was loaded (or failed to load) and is kept.
+    static bool IsLoaded(const std::string& path);
+    // Frees the template loaded from `path` (or forgets that it failed), so that the next Load
+    // reads the file again. Copies made from it are not touched. A template that another
+    // loaded template refers to as an asset ({"asset": path}) stays, with a warning, and the
+    // answer is false; so is it for a path not loaded. Whoever unloads a template must hold no
+    // pointer into it: Refs to its objects test false afterwards.
+    static bool Unload(const std::string& path);
     // Forgets every loaded template (tests).
     static void UnloadAll();
 };

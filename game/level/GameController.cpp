@@ -71,6 +71,14 @@ void GameController::OnDestroy() {
                                                                       &GameController::OnHitEnemy);
     EventDispatcher::Instance()->RemoveListener<EventKey::RetryLevel>(this,
                                                                       &GameController::OnRetry);
+    ReleaseMap();
+}
+
+void GameController::ReleaseMap() {
+    if (!loadedMap.empty()) {
+        engine::Resources::Unload(loadedMap);
+        loadedMap.clear();
+    }
 }
 
 void GameController::SpawnLevel(int level) {
@@ -91,6 +99,12 @@ void GameController::SpawnLevel(int level) {
     engine::log::Info("[GameController] level " + std::to_string(level + 1) + " plays " + path);
     engine::GameObject* copy = engine::Instantiate(*map);
     levelGO = engine::Ref<LevelData>(copy->GetComponent<LevelData>());
+    // The map played before is not kept: a run plays every map once, and a replay loads the
+    // same map, which stays.
+    if (loadedMap != path) {
+        ReleaseMap();
+        loadedMap = path;
+    }
     // The walkable mesh baked beside the map, or built from the map now when the baked one is
     // missing or out of date.
     gameObject().world()->GetSystem<engine::NavSystem>().LoadForScene(

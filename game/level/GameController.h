@@ -1,7 +1,8 @@
 #pragma once
 // The life of one level: picks the map for a level number, creates it, counts eliminations
 // until the level is won, turns the character's death into a loss, continues or restarts a
-// lost level, banks the keys of a won level and advances the level reached.
+// lost level, banks the keys of a won level and advances the level reached. It keeps the
+// template of the map it plays only until another map spawns or the controller goes.
 //
 // One keep-alive instance, `GameController::Instance()`. Every delay here runs on real time.
 // What a level schedules (the win and loss announcements, the fog's start) runs on the level
@@ -105,6 +106,8 @@ class GameController : public SingletonFreeAlive<GameController> {
     void BankWin();
     void BankKeys();
     void CountReleasedGems();
+    // Frees the template of the map last played (the copy in the scene is not touched).
+    void ReleaseMap();
     // Runs `routine` on the loaded level's root, so that clearing the level stops it.
     void StartLevelRoutine(engine::Coroutine routine);
     void Pulse();
@@ -112,6 +115,9 @@ class GameController : public SingletonFreeAlive<GameController> {
     engine::Coroutine WinLater();
     engine::Coroutine EndLostLater();
     engine::Coroutine ActivateFogLater();
+
+    // The resource path of the map whose template this controller loaded and keeps.
+    std::string loadedMap;
 };
 
 }  // namespace game

@@ -180,6 +180,76 @@ TEST_F(TemplateTest, AssetReferencesAndNestedTemplatesWithOverrides) {
     EXPECT_NE(DumpObject(*live).find("\"asset\": \"Prefabs/Bullet\""), std::string::npos);
 }
 
+TEST_F(TemplateTest, UnloadFreesATemplateAndTheNextLoadReadsTheFileAgain) {
+    Write("Prefabs/Guard", kGuard);
+    GameObject* tmpl = Resources::Load("Prefabs/Guard");
+    ASSERT_NE(tmpl, nullptr);
+    const Ref<GameObject> root(tmpl);
+    const Ref<GameObject> cone(&tmpl->transform().Find("Body/Cone")->gameObject());
+    GameObject* live = Instantiate(*tmpl);
+    ASSERT_NE(live, nullptr);
+
+    EXPECT_TRUE(Resources::Unload("Prefabs/Guard"));
+    EXPECT_FALSE(Resources::IsLoaded("Prefabs/Guard"));
+    EXPECT_FALSE(root) << "the template's objects are destroyed";
+    EXPECT_FALSE(cone) << "children included";
+    EXPECT_EQ(live->GetComponent<Holder>()->count, 3) << "a copy lives on";
+    EXPECT_EQ(live->GetComponent<Holder>()->target.Get(),
+              &live->transform().Find("Body/Cone")->gameObject());
+    EXPECT_FALSE(Resources::Unload("Prefabs/Guard")) << "nothing left to unload";
+
+    std::string changed = kGuard;
+    changed.replace(changed.find("\"count\": 3"), 10, "\"count\": 7");
+    Write("Prefabs/Guard", changed);
+    GameObject* again = Resources::Load("Prefabs/Guard");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetComponent<Holder>()->count, 7) << "read from the file again";
+    EXPECT_EQ(Resources::PathOf(again), "Prefabs/Guard");
+    EXPECT_TRUE(Resources::IsLoaded("Prefabs/Guard"));
+
+    // A failed load is remembered until unloaded; then the file is looked for again.
+    LogCapture capture;
+    EXPECT_EQ(Resources::Load("Prefabs/Late"), nullptr);
+    Write("Prefabs/Late", R"({ "name": "Late" })");
+    EXPECT_EQ(Resources::Load("Prefabs/Late"), nullptr);
+    EXPECT_TRUE(Resources::Unload("Prefabs/Late"));
+    ASSERT_NE(Resources::Load("Prefabs/Late"), nullptr);
+    EXPECT_EQ(Resources::Load("Prefabs/Late")->name(), "Late");
+}
+
+TEST_F(TemplateTest, ATemplateThatALoadedOneRefersToAsAnAssetStaysLoaded) {
+    Write("Prefabs/Bullet", R"({ "name": "Bullet", "components": [ { "type": "Plain" } ] })");
+    Write("Prefabs/Shooter", R"({ "name": "Shooter",
+        "components": [ { "type": "Holder", "prefab": { "asset": "Prefabs/Bullet" } } ] })");
+    Write("Levels/Room",
+          R"({ "name": "Room", "children": [ { "template": "Prefabs/Shooter" } ] })");
+    GameObject* room = Resources::Load("Levels/Room");
+    ASSERT_NE(room, nullptr);
+    const Ref<GameObject> bullet(Resources::Load("Prefabs/Bullet"));
+    auto* copied = room->transform().Find("Shooter")->gameObject().GetComponent<Holder>();
+    ASSERT_EQ(copied->prefab.Get(), bullet.Get());
+
+    LogCapture capture;
+    EXPECT_FALSE(Resources::Unload("Prefabs/Bullet")) << "the shooter refers to it";
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "Prefabs/Bullet"));
+    // The room's copy of the shooter refers to the bullet too, once the shooter is gone.
+    EXPECT_TRUE(Resources::Unload("Prefabs/Shooter")) << "a template copied from is not needed";
+    EXPECT_FALSE(Resources::Unload("Prefabs/Bullet")) << "the room's copy refers to it";
+    EXPECT_TRUE(bullet);
+    EXPECT_EQ(copied->prefab.Get(), bullet.Get());
+
+    EXPECT_TRUE(Resources::Unload("Levels/Room"));
+    EXPECT_TRUE(Resources::Unload("Prefabs/Bullet")) << "nothing refers to it any more";
+    EXPECT_FALSE(bullet);
+
+    // A template parsed from text is never unloaded, so what it refers to stays.
+    ASSERT_NE(Resources::LoadFromText(R"({ "name": "T", "components": [ { "type": "Holder",
+        "prefab": { "asset": "Prefabs/Bullet" } } ] })",
+                                      "text"),
+              nullptr);
+    EXPECT_FALSE(Resources::Unload("Prefabs/Bullet"));
+}
+
 TEST_F(TemplateTest, BrokenTemplatesFailWithOneErrorNamingFileObjectAndField) {
     struct Case {
         const char* what;

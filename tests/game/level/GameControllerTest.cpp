@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 
+#include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/SaveData.h"
@@ -112,6 +113,32 @@ TEST_F(GameControllerTest, SpawnLevelLoadsTheMapAfterTheNumberAndStarts) {
     controller().SpawnLevel(49);
     EXPECT_EQ(controller().EnemyCondition(), 3) << "level 49 plays map 050";
     EXPECT_EQ(controller().CurrentLevel(), 49);
+}
+
+TEST_F(GameControllerTest, TheMapPlayedBeforeIsReleasedWhenAnotherSpawns) {
+    WriteResource("Levels/Level_001", Map(2));
+    WriteResource("Levels/Level_002", Map(4));
+    controller().SpawnLevel(0);
+    ASSERT_NE(controller().Level(), nullptr);
+    controller().Replay();
+    EXPECT_TRUE(engine::Resources::IsLoaded("Levels/Level_001")) << "a replay keeps its map";
+
+    controller().NextLevel();
+    ASSERT_NE(controller().Level(), nullptr);
+    EXPECT_EQ(controller().EnemyCondition(), 4);
+    EXPECT_FALSE(engine::Resources::IsLoaded("Levels/Level_001"));
+    EXPECT_TRUE(engine::Resources::IsLoaded("Levels/Level_002"));
+
+    // Played again later, the first map is read from its file anew.
+    WriteResource("Levels/Level_001", Map(5));
+    controller().Clear();
+    controller().SpawnLevel(0);
+    EXPECT_EQ(controller().EnemyCondition(), 5);
+    EXPECT_FALSE(engine::Resources::IsLoaded("Levels/Level_002"));
+
+    // The controller's map goes with it.
+    engine::DestroyImmediate(&controller().gameObject());
+    EXPECT_FALSE(engine::Resources::IsLoaded("Levels/Level_001"));
 }
 
 TEST_F(GameControllerTest, AMissingMapIsLoggedAndLeavesTheControllerIdle) {
@@ -371,8 +398,8 @@ TEST_F(GameControllerTest, TheTokenIsAwardedForWinsOnceThreeLevelsAreBehind) {
         controller().SpawnLevel(c.level);
         Eliminate();
         StepSeconds(1.1);
-        EXPECT_EQ(awards, c.awarded ? 1 : 0) << "level " << c.level << " reached "
-                                             << c.unlockedBefore;
+        EXPECT_EQ(awards, c.awarded ? 1 : 0)
+            << "level " << c.level << " reached " << c.unlockedBefore;
         controller().Clear();
     }
     GameController::awardToken = nullptr;
