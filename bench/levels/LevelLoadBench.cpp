@@ -41,7 +41,9 @@ void LevelLoad(benchmark::State& state) {
     const int level = HeaviestLevel() - 1;
     for (auto _ : state) {
         state.PauseTiming();
-        // A fresh scene each time; the templates stay loaded as they do in the game.
+        // A fresh scene each time. The map's template is read each time, as the game reads it
+        // when the map spawns (the controller frees it with the scene); the prefabs it copies
+        // stay loaded as they do in the game.
         auto owned = std::make_unique<engine::VirtualClock>();
         engine::VirtualClock* clock = owned.get();
         auto world = std::make_unique<engine::World>(std::move(owned));
