@@ -426,76 +426,239 @@ void Blit(const Picture& target, const Rect& clipRect, const Image& source, int 
     }
 }
 
-void BlitScaled(const Picture& target, const Rect& clipRect, const Image& source, const Vec4& from,
-                const Vec4& to, bool flipX, bool flipY, const Color& tintColor) {
+namespace {
+
+// The target pixels a stretched picture covers, cut to the clip; false when nothing shows.
+bool ScaledArea(const Picture& target, const Rect& clipRect, const Image& source, const Vec4& from,
+                const Vec4& to, const Tint& tint, Rect& clip) {
     if (source.width <= 0 || source.height <= 0 || !(to.z > 0) || !(to.w > 0) || !(from.z > 0) ||
         !(from.w > 0) || !std::isfinite(to.x + to.y + to.z + to.w)) {
-        return;
+        return false;
     }
     Rect area{FirstCentre(to.x), FirstCentre(to.y), FirstCentre(to.x + to.z),
               FirstCentre(to.y + to.w)};
-    Rect clip = Bounds(target, clipRect).Intersect(area);
-    Tint tint(tintColor);
-    if (clip.IsEmpty() || tint.a == 0) {
+    clip = Bounds(target, clipRect).Intersect(area);
+    return !clip.IsEmpty() && tint.a != 0;
+}
+
+// The two texels a target pixel's centre falls between along one axis, and the weight of the
+// second in [0, 256).
+struct Tap {
+    int i0;
+    int i1;
+    std::uint32_t w;
+};
+
+Tap TapAt(float s, int lo, int hi) {
+    float f = std::floor(s);
+    int i = static_cast<int>(f);
+    auto w = static_cast<std::uint32_t>(std::lround((s - f) * 256.0f));
+    if (w >= 256) {
+        ++i;
+        w = 0;
+    }
+    return {std::clamp(i, lo, hi), std::clamp(i + 1, lo, hi), w};
+}
+
+#if defined(VANTREL_RASTER_AVX2)
+// Eight pixels of Lerp(a, b, w) with a weight of their own each (the same arithmetic on 16-bit
+// lanes: a channel times at most 256 stays below 65536).
+__attribute__((target("avx2"))) inline __m256i Lerp8(__m256i a, __m256i b, __m256i w) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i whole = _mm256_set1_epi16(256);
+    const __m256i w16 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i wlo = _mm256_unpacklo_epi32(w16, w16);  // pixels 0, 1 (4, 5)
+    const __m256i whi = _mm256_unpackhi_epi32(w16, w16);  // pixels 2, 3 (6, 7)
+    __m256i lo = _mm256_add_epi16(
+        _mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_sub_epi16(whole, wlo)),
+        _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), wlo));
+    __m256i hi = _mm256_add_epi16(
+        _mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_sub_epi16(whole, whi)),
+        _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), whi));
+    return _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+}
+
+// out[i] = Lerp(src[i0[i]], src[i1[i]], w[i]) for whole groups of eight from `i`; returns
+// where it stopped.
+__attribute__((target("avx2"))) int ColumnsRow8(std::uint32_t* out, const std::uint32_t* src,
+                                                const int* i0, const int* i1,
+                                                const std::uint32_t* w, int count, int i) {
+    const auto* base = reinterpret_cast<const int*>(src);
+    for (; i + 8 <= count; i += 8) {
+        __m256i a = _mm256_i32gather_epi32(
+            base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(i0 + i)), 4);
+        __m256i b = _mm256_i32gather_epi32(
+            base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(i1 + i)), 4);
+        __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Lerp8(a, b, wv));
+    }
+    return i;
+}
+
+// out[i] = Lerp(a[i], b[i], w) for whole groups of eight from `i`; returns where it stopped.
+__attribute__((target("avx2"))) int RowsLerp8(std::uint32_t* out, const std::uint32_t* a,
+                                              const std::uint32_t* b, std::uint32_t w, int count,
+                                              int i) {
+    const __m256i wv = _mm256_set1_epi32(static_cast<int>(w));
+    for (; i + 8 <= count; i += 8) {
+        __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+        __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), Lerp8(x, y, wv));
+    }
+    return i;
+}
+#endif
+
+// Bilinear filtering done in two passes with the very arithmetic of filtering each pixel from
+// its four texels (each texel row is first filtered along x, then two such rows are blended
+// along y): a filtered texel row serves every target row that reads it, so a picture drawn
+// larger than it is filters each of its rows once rather than once a target row.
+class ScaledRows {
+  public:
+    void Start(const Image& image, const Vec4& from, const Vec4& to, const Rect& area, bool mirrorX,
+               bool mirrorY) {
+        source = &image;
+        region = from;
+        target = to;
+        flipY = mirrorY;
+        ky = from.w / to.w;
+        // Texels the filter may read: the region, never its neighbours in the picture.
+        const int sx0 = std::clamp(static_cast<int>(std::floor(from.x)), 0, image.width - 1);
+        sy0 = std::clamp(static_cast<int>(std::floor(from.y)), 0, image.height - 1);
+        const int sx1 =
+            std::clamp(static_cast<int>(std::ceil(from.x + from.z)) - 1, sx0, image.width - 1);
+        sy1 = std::clamp(static_cast<int>(std::ceil(from.y + from.w)) - 1, sy0, image.height - 1);
+        count = area.x1 - area.x0;
+        const auto n = static_cast<size_t>(count);
+        first.resize(n);
+        second.resize(n);
+        weight.resize(n);
+        const float kx = from.z / to.z;
+        for (int tx = area.x0; tx < area.x1; ++tx) {
+            const float along = (static_cast<float>(tx) + 0.5f - to.x) * kx;
+            const float s = (mirrorX ? from.x + from.z - along : from.x + along) - 0.5f;
+            const Tap t = TapAt(s, sx0, sx1);
+            const auto i = static_cast<size_t>(tx - area.x0);
+            first[i] = t.i0;
+            second[i] = t.i1;
+            weight[i] = t.w;
+        }
+        for (int k = 0; k < 2; ++k) {
+            filtered[k].resize(n);
+            filteredRow[k] = -1;
+        }
+    }
+
+    // The filtered pixels of target row `ty`: a row kept here, or `scratch` (count pixels)
+    // when two rows had to be blended.
+    const std::uint32_t* Row(int ty, std::uint32_t* scratch) {
+        const float along = (static_cast<float>(ty) + 0.5f - target.y) * ky;
+        const Tap r =
+            TapAt((flipY ? region.y + region.w - along : region.y + along) - 0.5f, sy0, sy1);
+        const std::uint32_t* top = AlongX(r.i0, r.i1);
+        if (r.w == 0 || r.i1 == r.i0) {
+            return top;  // Lerp(a, b, 0) and Lerp(a, a, w) are a
+        }
+        const std::uint32_t* bottom = AlongX(r.i1, r.i0);
+        int i = 0;
+#if defined(VANTREL_RASTER_AVX2)
+        if (HasAvx2()) {
+            i = RowsLerp8(scratch, top, bottom, r.w, count, i);
+        }
+#endif
+        for (; i < count; ++i) {
+            scratch[i] = Lerp(top[i], bottom[i], r.w);
+        }
+        return scratch;
+    }
+
+  private:
+    // Texel row `sy` filtered along x, kept in one of two rows; the one holding `keep` stays.
+    const std::uint32_t* AlongX(int sy, int keep) {
+        for (int k = 0; k < 2; ++k) {
+            if (filteredRow[k] == sy) {
+                return filtered[k].data();
+            }
+        }
+        const int k = filteredRow[0] == keep ? 1 : 0;
+        std::uint32_t* out = filtered[k].data();
+        const std::uint32_t* src = source->Row(sy);
+        int i = 0;
+#if defined(VANTREL_RASTER_AVX2)
+        if (HasAvx2()) {
+            i = ColumnsRow8(out, src, first.data(), second.data(), weight.data(), count, i);
+        }
+#endif
+        for (; i < count; ++i) {
+            const auto c = static_cast<size_t>(i);
+            out[i] = Lerp(src[first[c]], src[second[c]], weight[c]);
+        }
+        filteredRow[k] = sy;
+        return out;
+    }
+
+    const Image* source = nullptr;
+    Vec4 region{0};
+    Vec4 target{0};
+    bool flipY = false;
+    float ky = 1;
+    int sy0 = 0;
+    int sy1 = 0;
+    int count = 0;
+    std::vector<int> first;  // per target column: its two texels and the second's weight
+    std::vector<int> second;
+    std::vector<std::uint32_t> weight;
+    std::vector<std::uint32_t> filtered[2];
+    int filteredRow[2] = {-1, -1};
+};
+
+}  // namespace
+
+void BlitScaled(const Picture& target, const Rect& clipRect, const Image& source, const Vec4& from,
+                const Vec4& to, bool flipX, bool flipY, const Color& tintColor) {
+    const Tint tint(tintColor);
+    Rect clip;
+    if (!ScaledArea(target, clipRect, source, from, to, tint, clip)) {
         return;
     }
-    bool plain = tint.IsIdentity();
-    // Texels the filter may read: the region, never its neighbours in the picture.
-    int sx0 = std::clamp(static_cast<int>(std::floor(from.x)), 0, source.width - 1);
-    int sy0 = std::clamp(static_cast<int>(std::floor(from.y)), 0, source.height - 1);
-    int sx1 = std::clamp(static_cast<int>(std::ceil(from.x + from.z)) - 1, sx0, source.width - 1);
-    int sy1 = std::clamp(static_cast<int>(std::ceil(from.y + from.w)) - 1, sy0, source.height - 1);
-    // Per column: the two texels and the weight of the second.
-    struct Tap {
-        int i0;
-        int i1;
-        std::uint32_t w;
-    };
-    auto tapAt = [](float s, int lo, int hi) {
-        float f = std::floor(s);
-        int i = static_cast<int>(f);
-        auto w = static_cast<std::uint32_t>(std::lround((s - f) * 256.0f));
-        if (w >= 256) {
-            ++i;
-            w = 0;
-        }
-        Tap t{std::clamp(i, lo, hi), std::clamp(i + 1, lo, hi), w};
-        return t;
-    };
-    thread_local std::vector<Tap> columns;
+    const bool plain = tint.IsIdentity();
+    const int count = clip.x1 - clip.x0;
+    thread_local ScaledRows rows;
+    rows.Start(source, from, to, clip, flipX, flipY);
     thread_local std::vector<std::uint32_t> line;
-    columns.resize(static_cast<size_t>(clip.x1 - clip.x0));
-    line.resize(columns.size());
-    float kx = from.z / to.z;
-    float ky = from.w / to.w;
-    for (int tx = clip.x0; tx < clip.x1; ++tx) {
-        float along = (static_cast<float>(tx) + 0.5f - to.x) * kx;
-        float s = (flipX ? from.x + from.z - along : from.x + along) - 0.5f;
-        columns[static_cast<size_t>(tx - clip.x0)] = tapAt(s, sx0, sx1);
-    }
+    line.resize(static_cast<size_t>(count));
     for (int ty = clip.y0; ty < clip.y1; ++ty) {
-        float along = (static_cast<float>(ty) + 0.5f - to.y) * ky;
-        Tap r = tapAt((flipY ? from.y + from.w - along : from.y + along) - 0.5f, sy0, sy1);
-        const std::uint32_t* a = source.Row(r.i0);
-        const std::uint32_t* b = source.Row(r.i1);
-        for (int tx = clip.x0; tx < clip.x1; ++tx) {
-            const Tap& c = columns[static_cast<size_t>(tx - clip.x0)];
-            std::uint32_t top = Lerp(a[c.i0], a[c.i1], c.w);
-            std::uint32_t bottom = Lerp(b[c.i0], b[c.i1], c.w);
-            line[static_cast<size_t>(tx - clip.x0)] = Lerp(top, bottom, r.w);
-        }
+        const std::uint32_t* filtered = rows.Row(ty, line.data());
         if (!plain) {
-            TintRow(line.data(), line.data(), clip.x1 - clip.x0, tint);
+            TintRow(line.data(), filtered, count, tint);
+            filtered = line.data();
         }
-        OverRow(target.Row(ty) + clip.x0, line.data(), clip.x1 - clip.x0);
+        OverRow(target.Row(ty) + clip.x0, filtered, count);
     }
 }
 
 Image Resampled(const Image& source, const Vec4& from, int width, int height) {
     Image out(width, height, 0);
-    BlitScaled(out.View(), {0, 0, width, height}, source, from,
-               {0, 0, static_cast<float>(width), static_cast<float>(height)}, false, false,
-               Color(1, 1, 1, 1));
+    const Vec4 to(0, 0, static_cast<float>(width), static_cast<float>(height));
+    const Tint plain(Color(1, 1, 1, 1));
+    Rect clip;
+    if (!ScaledArea(out.View(), {0, 0, width, height}, source, from, to, plain, clip)) {
+        return out;
+    }
+    // The copy is the filtered picture "over" nothing, which is the filtered pixels themselves
+    // (a premultiplied pixel without alpha has no colour either), so its rows are written as
+    // they come.
+    thread_local ScaledRows rows;
+    rows.Start(source, from, to, clip, false, false);
+    const int count = clip.x1 - clip.x0;
+    const Picture view = out.View();
+    for (int ty = clip.y0; ty < clip.y1; ++ty) {
+        std::uint32_t* dst = view.Row(ty) + clip.x0;
+        const std::uint32_t* filtered = rows.Row(ty, dst);
+        if (filtered != dst) {
+            std::copy_n(filtered, count, dst);
+        }
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -343,6 +344,125 @@ TEST(RasterTest, TintedRowsGiveWhatEachPixelTintedAloneGives) {
                     << tint.a;
             }
         }
+    }
+}
+
+// Bilinear filtering of target pixel (tx, ty) straight from its four texels: the picture's
+// region `from` stretched onto `to`, never reading outside the region.
+std::uint32_t FilteredPixel(const Image& source, const Vec4& from, const Vec4& to, int tx, int ty,
+                            bool flipX, bool flipY) {
+    struct Tap {
+        int i0;
+        int i1;
+        std::uint32_t w;
+    };
+    auto tapAt = [](float s, int lo, int hi) {
+        float f = std::floor(s);
+        int i = static_cast<int>(f);
+        auto w = static_cast<std::uint32_t>(std::lround((s - f) * 256.0f));
+        if (w >= 256) {
+            ++i;
+            w = 0;
+        }
+        return Tap{std::clamp(i, lo, hi), std::clamp(i + 1, lo, hi), w};
+    };
+    auto lerp = [](std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            std::uint32_t ca = (a >> shift) & 0xff;
+            std::uint32_t cb = (b >> shift) & 0xff;
+            out |= ((ca * (256 - w) + cb * w) >> 8) << shift;
+        }
+        return out;
+    };
+    int sx0 = std::clamp(static_cast<int>(std::floor(from.x)), 0, source.width - 1);
+    int sy0 = std::clamp(static_cast<int>(std::floor(from.y)), 0, source.height - 1);
+    int sx1 = std::clamp(static_cast<int>(std::ceil(from.x + from.z)) - 1, sx0, source.width - 1);
+    int sy1 = std::clamp(static_cast<int>(std::ceil(from.y + from.w)) - 1, sy0, source.height - 1);
+    float alongX = (static_cast<float>(tx) + 0.5f - to.x) * (from.z / to.z);
+    float alongY = (static_cast<float>(ty) + 0.5f - to.y) * (from.w / to.w);
+    Tap c = tapAt((flipX ? from.x + from.z - alongX : from.x + alongX) - 0.5f, sx0, sx1);
+    Tap r = tapAt((flipY ? from.y + from.w - alongY : from.y + alongY) - 0.5f, sy0, sy1);
+    std::uint32_t top = lerp(source.Row(r.i0)[c.i0], source.Row(r.i0)[c.i1], c.w);
+    std::uint32_t bottom = lerp(source.Row(r.i1)[c.i0], source.Row(r.i1)[c.i1], c.w);
+    return lerp(top, bottom, r.w);
+}
+
+TEST(RasterTest, StretchedPicturesGiveWhatFilteringEachPixelFromItsFourTexelsGives) {
+    // Stretching filters texel rows once and blends them in groups of pixels; whatever the
+    // scale, region, mirroring, clip and tint, every pixel must be the one its four texels give,
+    // blended as a one-pixel picture would be.
+    Random random(31);
+    auto picture = [&](int w, int h) {
+        Image out(w, h);
+        for (std::uint32_t& p : out.pixels) {
+            int kind = random.RangeInt(0, 3);
+            float a = kind == 0 ? 0.0f : kind == 1 ? 1.0f : random.Range(0.0f, 1.0f);
+            p = Premultiplied(
+                {random.Range(0.0f, 1.0f), random.Range(0.0f, 1.0f), random.Range(0.0f, 1.0f), a});
+        }
+        return out;
+    };
+    struct Case {
+        int width;  // of the picture
+        int height;
+        Vec4 from;
+        Vec4 to;
+        Rect clip;
+    };
+    const Case cases[] = {
+        {9, 7, {0, 0, 9, 7}, {0, 0, 9, 7}, kAll},                // its own size
+        {9, 7, {0, 0, 9, 7}, {2.5f, 1.25f, 31, 23}, kAll},       // larger, off the pixel grid
+        {40, 30, {0, 0, 40, 30}, {0, 0, 13, 11}, kAll},          // smaller
+        {40, 30, {0, 0, 40, 30}, {-7, -3, 20, 15}, kAll},        // half, partly off the target
+        {16, 16, {3, 2, 9, 11}, {1, 0, 33, 20}, kAll},           // a region inside a frame
+        {16, 16, {0.5f, 0.25f, 7.5f, 3}, {0, 0, 35, 9}, kAll},   // a region off the texel grid
+        {5, 40, {0, 0, 5, 40}, {0, 0, 26, 12}, {3, 2, 17, 10}},  // wider and shorter, clipped
+        {1, 1, {0, 0, 1, 1}, {0, 0, 19, 3}, kAll},               // one texel
+        {24, 3, {0, 0, 24, 3}, {4, 0, 24, 40}, {0, 5, 40, 33}},  // one axis only, clipped
+    };
+    const Color tints[] = {{1, 1, 1, 1}, {0.8f, 0.4f, 1, 0.6f}};
+    for (const Case& c : cases) {
+        const Image source = picture(c.width, c.height);
+        const Image under = picture(40, 40);
+        for (int flips = 0; flips < 4; ++flips) {
+            const bool flipX = (flips & 1) != 0;
+            const bool flipY = (flips & 2) != 0;
+            for (const Color& tint : tints) {
+                Image drawn = under;
+                BlitScaled(drawn.View(), c.clip, source, c.from, c.to, flipX, flipY, tint);
+                Image expected = under;
+                const Rect area = Rect{static_cast<int>(std::ceil(c.to.x - 0.5f)),
+                                       static_cast<int>(std::ceil(c.to.y - 0.5f)),
+                                       static_cast<int>(std::ceil(c.to.x + c.to.z - 0.5f)),
+                                       static_cast<int>(std::ceil(c.to.y + c.to.w - 0.5f))}
+                                      .Intersect(c.clip)
+                                      .Intersect({0, 0, 40, 40});
+                for (int ty = area.y0; ty < area.y1; ++ty) {
+                    for (int tx = area.x0; tx < area.x1; ++tx) {
+                        Image one(1, 1);
+                        one.pixels[0] = FilteredPixel(source, c.from, c.to, tx, ty, flipX, flipY);
+                        Blit(expected.View(), kAll, one, tx, ty, false, false, tint);
+                    }
+                }
+                ASSERT_EQ(drawn.pixels, expected.pixels)
+                    << c.width << "x" << c.height << " onto " << c.to.z << "x" << c.to.w << " at "
+                    << c.to.x << "," << c.to.y << ", flips " << flips << ", tint alpha " << tint.a;
+            }
+        }
+        // A copy at a size holds the filtered pixels themselves.
+        const int w = static_cast<int>(std::lround(c.to.z));
+        const int h = static_cast<int>(std::lround(c.to.w));
+        const Image copy = Resampled(source, c.from, w, h);
+        Image expected(w, h);
+        const Vec4 to(0, 0, static_cast<float>(w), static_cast<float>(h));
+        for (int ty = 0; ty < h; ++ty) {
+            for (int tx = 0; tx < w; ++tx) {
+                expected.pixels[static_cast<size_t>(ty * w + tx)] =
+                    FilteredPixel(source, c.from, to, tx, ty, false, false);
+            }
+        }
+        EXPECT_EQ(copy.pixels, expected.pixels) << "copy of " << c.width << "x" << c.height;
     }
 }
 
