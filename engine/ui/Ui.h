@@ -182,6 +182,9 @@ class Text final : public Graphic {
     Vec4 lastBlock() const { return block; }
     int lastPixelSize() const { return pixelSize; }
     void Draw(Painter& painter, const RectTransform& rect, float alpha) override;
+    // The size best fit chooses: the largest in [smallest, largest] for which `fits` holds,
+    // else `smallest`; `fits` is asked about a few sizes only.
+    static int LargestFittingSize(int smallest, int largest, const std::function<bool(int)>& fits);
 
   private:
     // What a layout depends on, and what it found. Fitting measures the text at every

@@ -178,6 +178,45 @@ void Image::Draw(Painter& painter, const RectTransform& rect, float alpha) {
 
 // ------------------------------------------------------------------------------- Text
 
+int Text::LargestFittingSize(int smallest, int largest, const std::function<bool(int)>& fits) {
+    // The largest size in [smallest, largest] that fits, else the smallest: what trying every
+    // size from the largest down gives, with a handful of measurements instead of one a size.
+    // A text grows with its size, so the sizes that fit lie below those that do not. Texts
+    // mostly fit at or just below their largest size, so steps down from it double until one
+    // fits, and the boundary between that and the last that did not is found by halving.
+    // Hinting can make a text a pixel narrower at a size one or two above another, so the few
+    // sizes just above the boundary are tried as well: a text grows by several pixels a size,
+    // and one that fits at none of them fits at no larger size.
+    constexpr int kSizesAbove = 3;
+    if (largest <= smallest) {
+        return smallest;
+    }
+    if (fits(largest)) {
+        return largest;
+    }
+    int good = smallest - 1;  // fits, or below the range
+    int bad = largest;        // does not fit
+    for (int step = 1; bad - step >= smallest; step *= 2) {
+        if (fits(bad - step)) {
+            good = bad - step;
+            break;
+        }
+        bad -= step;
+    }
+    while (bad - good > 1) {
+        const int mid = good + (bad - good) / 2;
+        (fits(mid) ? good : bad) = mid;
+    }
+    // good + 1 does not fit; look on while one of the kSizesAbove sizes above `good` may.
+    for (int next = good + 2, last = good + kSizesAbove; next <= std::min(largest, last); ++next) {
+        if (fits(next)) {
+            good = next;
+            last = next + kSizesAbove;
+        }
+    }
+    return std::max(good, smallest);
+}
+
 // The font size, pixel size, wrap width and measured block of the text for layout's inputs.
 void Text::Fit(Painter& painter, Layout& out) const {
     const Vec2 box = out.box;
@@ -189,15 +228,12 @@ void Text::Fit(Painter& painter, Layout& out) const {
                painter.MeasureText(text, px, bold, 0).x <= box.x + 0.5f;
     };
     if (bestFit && !text.empty()) {
-        size = std::max(minSize, 1);
-        for (int s = std::max(maxSize, minSize); s >= std::max(minSize, 1); --s) {
+        auto fits = [&](int s) {
             Vec2 m = painter.MeasureText(text, std::max(1, static_cast<int>(std::lround(s * k))),
                                          bold, wrapWidth);
-            if (m.x <= box.x + 0.5f && m.y <= box.y + 0.5f) {
-                size = s;
-                break;
-            }
-        }
+            return m.x <= box.x + 0.5f && m.y <= box.y + 0.5f;
+        };
+        size = LargestFittingSize(std::max(minSize, 1), std::max(maxSize, minSize), fits);
     }
     const int px = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * k)));
     if (wrapWidth > 0 && lineFits(px)) {

@@ -540,5 +540,120 @@ TEST_F(UiDrawTest, TextLaysOutAgainWhenWhatItsFitDependsOnChanges) {
     }
 }
 
+// What best fit gave when it tried every size from the largest down: the first that fits.
+int FirstFittingFromTheTop(int smallest, int largest, const std::function<bool(int)>& fits) {
+    for (int s = largest; s >= smallest; --s) {
+        if (fits(s)) {
+            return s;
+        }
+    }
+    return smallest;
+}
+
+TEST(TextFitTest, TheChosenSizeIsTheLargestThatFitsAsTryingEverySizeFindsIt) {
+    // Which sizes fit, as a text's measurements give them: all up to a boundary, with the
+    // dips and bumps hinting makes near it (a size that fits just above one that does not).
+    struct Case {
+        const char* what;
+        int smallest;
+        int largest;
+        std::function<bool(int)> fits;
+    };
+    const Case cases[] = {
+        {"all fit", 10, 80, [](int) { return true; }},
+        {"none fits", 10, 80, [](int) { return false; }},
+        {"boundary in the middle", 10, 80, [](int s) { return s <= 37; }},
+        {"only the smallest", 10, 80, [](int s) { return s <= 10; }},
+        {"all but the largest", 10, 80, [](int s) { return s <= 79; }},
+        {"one size", 50, 50, [](int s) { return s <= 20; }},
+        {"two sizes", 30, 31, [](int s) { return s <= 30; }},
+        {"a wide range", 1, 512, [](int s) { return s <= 333; }},
+        {"a bump one above", 10, 80, [](int s) { return s <= 40 || s == 42; }},
+        {"a bump two above", 10, 80, [](int s) { return s <= 40 || s == 43; }},
+        {"bumps in a row", 10, 80, [](int s) { return s <= 40 || s == 43 || s == 45; }},
+        {"a bump at the top", 10, 80, [](int s) { return s <= 77 || s == 79; }},
+        {"a bump below a fitting largest", 10, 80, [](int s) { return s != 79; }},
+        {"a bump above the smallest", 10, 80, [](int s) { return s == 12; }},
+    };
+    for (const Case& c : cases) {
+        int asked = 0;
+        auto counted = [&](int s) {
+            ++asked;
+            EXPECT_GE(s, c.smallest) << c.what;
+            EXPECT_LE(s, c.largest) << c.what;
+            return c.fits(s);
+        };
+        EXPECT_EQ(Text::LargestFittingSize(c.smallest, c.largest, counted),
+                  FirstFittingFromTheTop(c.smallest, c.largest, c.fits))
+            << c.what;
+        EXPECT_LE(asked, 24) << c.what << ": a handful of sizes, not every one";
+    }
+}
+
+TEST_F(UiDrawTest, BestFitChoosesTheSizeThatTryingEverySizeChooses) {
+    // Real texts measured in real boxes: the chosen size is the one the exhaustive search over
+    // the same measurements finds, wrapped or not, bold or not, over several size ranges.
+    const char* texts[] = {"Go",
+                           "PLAY",
+                           "Bonus Level 10 with a long line",
+                           "Watch a video to double your gems!",
+                           "Unbelievably-long-single-word",
+                           "1,234,567",
+                           "Two lines\nof text",
+                           "Tap to collect your daily reward and come back tomorrow for more"};
+    const Vec2 boxes[] = {{400, 200}, {160, 60}, {900, 120}, {60, 300}, {1000, 900}, {20, 10}};
+    struct Range {
+        int smallest;
+        int largest;
+    };
+    const Range ranges[] = {{10, 80}, {1, 200}, {24, 40}};
+    GameObject* box = Box("Box", {0, 0}, {400, 200});
+    GameObject* go = world().CreateObject("Label", &box->transform());
+    go->AddComponent<RectTransform>()->SetFill();
+    auto* label = go->AddComponent<Text>();
+    label->bestFit = true;
+    Painter measuring(world().GetSystem<RenderSystem>(), raster::Picture{});
+    int shrunk = 0;
+    for (const char* text : texts) {
+        for (const Vec2& size : boxes) {
+            for (const Range& range : ranges) {
+                for (int variant = 0; variant < 4; ++variant) {
+                    box->GetComponent<RectTransform>()->sizeDelta = size;
+                    label->text = text;
+                    label->minSize = range.smallest;
+                    label->maxSize = range.largest;
+                    label->wrap = (variant & 1) == 0;
+                    label->bold = (variant & 2) != 0;
+                    Step();
+                    const auto* rect = go->GetComponent<RectTransform>();
+                    Vec2 corners[4];
+                    rect->ScreenCorners(corners);
+                    const Vec2 lo = glm::min(glm::min(corners[0], corners[1]),
+                                             glm::min(corners[2], corners[3]));
+                    const Vec2 hi = glm::max(glm::max(corners[0], corners[1]),
+                                             glm::max(corners[2], corners[3]));
+                    const Vec2 pixels = hi - lo;
+                    const float k = rect->placement().Scale();
+                    const int wrapWidth = label->wrap ? std::max(1, static_cast<int>(pixels.x)) : 0;
+                    const int expected = FirstFittingFromTheTop(
+                        std::max(range.smallest, 1), std::max(range.largest, range.smallest),
+                        [&](int s) {
+                            const Vec2 m = measuring.MeasureText(
+                                text, std::max(1, static_cast<int>(std::lround(s * k))),
+                                label->bold, wrapWidth);
+                            return m.x <= pixels.x + 0.5f && m.y <= pixels.y + 0.5f;
+                        });
+                    ASSERT_EQ(label->shownFontSize(), expected)
+                        << "\"" << text << "\" in " << size.x << "x" << size.y << ", sizes "
+                        << range.smallest << " to " << range.largest
+                        << (label->wrap ? ", wrapped" : "") << (label->bold ? ", bold" : "");
+                    shrunk += expected > range.smallest && expected < range.largest ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(shrunk, 50) << "most cases land between the smallest and the largest size";
+}
+
 }  // namespace
 }  // namespace engine
