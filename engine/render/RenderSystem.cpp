@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/render/Render.h"
+#include "engine/render/detail/PngFile.h"
 #include "engine/render/detail/TextCache.h"
 #include "engine/render/detail/WindowPainter.h"
 #include "engine/settings/Settings.h"
@@ -260,18 +260,9 @@ bool RenderSystem::SaveScreenshot(const std::string& file) {
         return false;
     }
     // The frame is opaque, so its premultiplied pixels are plain ARGB.
-    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormatFrom(
-        frame.pixels.data(), frame.width, frame.height, 32,
-        frame.width * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_ARGB8888);
-    if (shot == nullptr) {
-        log::Error(std::string("[Render] cannot save the screenshot ") + file + ": " +
-                   SDL_GetError());
-        return false;
-    }
-    int rc = IMG_SavePNG(shot, file.c_str());
-    SDL_FreeSurface(shot);
-    if (rc != 0) {
-        log::Error("[Render] cannot save the screenshot " + file + ": " + IMG_GetError());
+    std::string error;
+    if (!detail::WritePng(file, frame, error)) {
+        log::Error("[Render] cannot save the screenshot " + file + ": " + error);
         return false;
     }
     return true;

@@ -2,7 +2,6 @@
 // and borders, the placeholder for missing ones, and copies resampled to drawn sizes.
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/render/Render.h"
+#include "engine/render/detail/PngFile.h"
 #include "engine/render/detail/TextCache.h"
 
 namespace engine {
@@ -128,25 +128,27 @@ const Sprite* RenderSystem::LoadSprite(const std::string& path) {
                    "); drawing a placeholder");
         return &Placeholder(path);
     }
-    SDL_Surface* surface = IMG_Load(file.string().c_str());
-    if (surface == nullptr) {
+    // The header alone would give the size, but a sprite that is loaded is drawn: its pixels
+    // are decoded now, straight into the premultiplied picture.
+    raster::Image image;
+    std::string error;
+    if (!detail::ReadPng(file.string(), image, error)) {
         log::Error("[Render] cannot read sprite '" + path + "' from " + file.string() + ": " +
-                   IMG_GetError() + "; drawing a placeholder");
+                   error + "; drawing a placeholder");
         return &Placeholder(path);
     }
     auto sprite = std::make_unique<Sprite>();
     sprite->path = path;
-    sprite->width = surface->w;
-    sprite->height = surface->h;
+    sprite->width = image.width;
+    sprite->height = image.height;
     if (auto it = manifest.find(path); it != manifest.end()) {
         sprite->pivot = {it->second.x, it->second.y};
         sprite->pixelsPerUnit = it->second.z;
         sprite->border = borders[path];
     }
     if (IsDrawing()) {
-        sprite->image = detail::ToImage(surface);
+        sprite->image = std::move(image);
     }
-    SDL_FreeSurface(surface);
     sprites.push_back(std::move(sprite));
     return sprites.back().get();
 }
