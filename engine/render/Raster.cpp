@@ -170,10 +170,14 @@ Rect Bounds(const Picture& target, const Rect& clip) {
 
 }  // namespace
 
-Image::Image(int w, int h, std::uint32_t fill)
-    : width(std::max(w, 0)),
-      height(std::max(h, 0)),
-      pixels(static_cast<size_t>(width) * static_cast<size_t>(height), fill) {}
+Image::Image(int w, int h, std::uint32_t fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (fill == 0) {
+        pixels.resize(count);  // zeroed as a block of memory, several times faster
+    } else {
+        pixels.assign(count, fill);
+    }
+}
 
 Rect Rect::Intersect(const Rect& o) const {
     return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
