@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <SDL.h>
-#include <openssl/rand.h>
+#include <dlfcn.h>
+#include <openssl/sha.h>
+#include <sys/random.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -56,12 +58,8 @@ bool IsHex32(const std::string& text) {
 }
 
 std::string NewIdentifier() {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1) {
-        // OpenSSL's generator failing is near impossible; fall back to the kernel's.
-        std::ifstream urandom("/dev/urandom", std::ios::binary);
-        urandom.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    }
+    unsigned char bytes[16] = {};
+    Platform::SecureRandomBytes(bytes, sizeof bytes);
     static const char* hex = "0123456789abcdef";
     std::string id;
     for (unsigned char b : bytes) {
@@ -138,6 +136,53 @@ std::filesystem::path UserDataFolder(std::string_view name) {
                "share";
     }
     return base / std::string(name);
+}
+
+bool Platform::SecureRandomBytes(void* out, std::size_t size) {
+    auto* bytes = static_cast<unsigned char*>(out);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::getrandom(bytes + got, size - got, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    if (got == size) {
+        return true;
+    }
+    // A kernel without getrandom: its random device.
+    std::ifstream urandom("/dev/urandom", std::ios::binary);
+    urandom.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(size));
+    return urandom.gcount() == static_cast<std::streamsize>(size);
+}
+
+std::optional<std::array<std::uint8_t, 32>> Platform::Sha256(std::string_view data) {
+    // libcrypto with its many symbols would slow the game's start by milliseconds; the digest
+    // is needed only when the player signs in, by which time the HTTP library has loaded it.
+    using Digest = decltype(&::SHA256);
+    static const Digest digest = [] {
+        for (const char* name : {"libcrypto.so.3", "libcrypto.so"}) {
+            if (void* library = ::dlopen(name, RTLD_NOW | RTLD_LOCAL)) {
+                if (void* function = ::dlsym(library, "SHA256")) {
+                    return reinterpret_cast<Digest>(function);
+                }
+            }
+        }
+        const char* why = ::dlerror();
+        log::Error(std::string("[Platform] cannot load libcrypto for SHA-256: ") +
+                   (why != nullptr ? why : "no such library"));
+        return Digest{nullptr};
+    }();
+    if (digest == nullptr) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 32> out{};
+    digest(reinterpret_cast<const unsigned char*>(data.data()), data.size(), out.data());
+    return out;
 }
 
 std::string Platform::DeviceIdentifier(const std::filesystem::path& dataFolder) {

@@ -6,8 +6,12 @@
 // passed one by one (never through a shell) and reaped without waiting by Platform::Poll,
 // which the frame loop calls once per frame (PlatformSystem).
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +31,13 @@ using ProcessCallback = std::function<void(const ProcessResult&)>;
 
 class Platform {
   public:
+    // Bytes from the operating system's secure random source (getrandom, else /dev/urandom);
+    // false when neither gives them. Safe from any thread.
+    static bool SecureRandomBytes(void* out, std::size_t size);
+    // The SHA-256 digest of `data`, from OpenSSL's libcrypto loaded on first use rather than
+    // with the program; nothing when the library cannot be loaded. Safe from any thread.
+    static std::optional<std::array<std::uint8_t, 32>> Sha256(std::string_view data);
+
     // A random identifier made once per install and kept in `<dataFolder>/device-id`: 32
     // lower-case hex digits. A missing or damaged file is replaced by a new identifier.
     static std::string DeviceIdentifier(const std::filesystem::path& dataFolder);

@@ -1,8 +1,5 @@
 #include "game/online/ZBDLoginController.h"
 
-#include <openssl/rand.h>
-#include <openssl/sha.h>
-
 #include <array>
 #include <cctype>
 
@@ -29,7 +26,7 @@ engine::Ref<FireBaseDatabaseController>& Database() {
 }
 
 bool SecureRandom(unsigned char* out, int size) {
-    return RAND_bytes(out, size) == 1;
+    return engine::Platform::SecureRandomBytes(out, static_cast<std::size_t>(size));
 }
 
 }  // namespace
@@ -102,9 +99,12 @@ std::string ZBDLoginController::Base64Url(std::string_view bytes) {
 }
 
 std::string ZBDLoginController::Challenge(std::string_view verifier) {
-    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
-    SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest.data());
-    return Base64Url(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+    const auto digest = engine::Platform::Sha256(verifier);
+    if (!digest) {
+        return {};
+    }
+    return Base64Url(
+        std::string_view(reinterpret_cast<const char*>(digest->data()), digest->size()));
 }
 
 std::pair<std::string, std::string> ZBDLoginController::GeneratePKCE() {
@@ -116,6 +116,11 @@ std::pair<std::string, std::string> ZBDLoginController::GeneratePKCE() {
     std::string verifier =
         Base64Url(std::string_view(reinterpret_cast<const char*>(random.data()), random.size()));
     std::string challenge = Challenge(verifier);
+    if (challenge.empty()) {
+        engine::log::Error(
+            "[ZBD] no SHA-256 for the sign-in's challenge: the sign-in cannot start");
+        return {};
+    }
     return {std::move(verifier), std::move(challenge)};
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <filesystem>
 
 #include "engine/log/Log.h"
@@ -140,6 +142,42 @@ TEST_F(PlatformTest, LaunchReportsExitCodeOutputAndEnvironmentLater) {
     EXPECT_FALSE(Platform::Launch({"no-such-program-anywhere"}, {}, nullptr));
     EXPECT_FALSE(Platform::Launch({}, {}, nullptr));
     EXPECT_EQ(capture.Count(LogLevel::Warning), 1);
+}
+
+TEST(PlatformCryptoTest, Sha256GivesTheStandardDigests) {
+    struct Case {
+        std::string input;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'),
+         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Case& c : cases) {
+        const auto digest = Platform::Sha256(c.input);
+        ASSERT_TRUE(digest.has_value());
+        std::string hex;
+        for (std::uint8_t b : *digest) {
+            hex += "0123456789abcdef"[b >> 4];
+            hex += "0123456789abcdef"[b & 15];
+        }
+        EXPECT_EQ(hex, c.digest) << c.input.size() << " bytes";
+    }
+}
+
+TEST(PlatformCryptoTest, SecureRandomBytesNeverRepeat) {
+    std::set<std::string> seen;
+    for (int i = 0; i < 1000; ++i) {
+        std::string bytes(32, '\0');
+        ASSERT_TRUE(Platform::SecureRandomBytes(bytes.data(), bytes.size()));
+        EXPECT_TRUE(seen.insert(bytes).second) << "a repeated draw";
+    }
+    EXPECT_EQ(seen.count(std::string(32, '\0')), 0u);
+    EXPECT_TRUE(Platform::SecureRandomBytes(nullptr, 0));
 }
 
 }  // namespace
