@@ -42,6 +42,24 @@ std::string FindFont(bool bold) {
     return {};
 }
 
+// The whole font file, or nothing when it cannot be read (the font then opens from the file).
+std::vector<unsigned char> ReadFontFile(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    SDL_RWops* in = SDL_RWFromFile(path.c_str(), "rb");
+    if (in == nullptr) {
+        return bytes;
+    }
+    const Sint64 size = SDL_RWsize(in);
+    if (size > 0 && size < (Sint64{1} << 30)) {
+        bytes.resize(static_cast<size_t>(size));
+        if (SDL_RWread(in, bytes.data(), 1, bytes.size()) != bytes.size()) {
+            bytes.clear();
+        }
+    }
+    SDL_RWclose(in);
+    return bytes;
+}
+
 }  // namespace
 
 const std::string& RenderSystem::TextCache::Path(bool bold) {
@@ -77,7 +95,17 @@ TTF_Font* RenderSystem::TextCache::Font(int size, bool bold) {
     if (it != fonts.end()) {
         return it->second;
     }
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    // Each size is a font of its own that FreeType reads as it loads glyphs: from the file that
+    // is thousands of small seeks and reads a size, so the file is read into memory once.
+    std::vector<unsigned char>& bytes = bold ? boldBytes : regularBytes;
+    if (bytes.empty()) {
+        bytes = ReadFontFile(path);
+    }
+    TTF_Font* font =
+        bytes.empty()
+            ? TTF_OpenFont(path.c_str(), size)
+            : TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+                             size);
     if (font == nullptr && !reportedMissing) {
         reportedMissing = true;
         log::Error("[Render] cannot open the font " + path + ": " + TTF_GetError());

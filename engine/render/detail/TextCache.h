@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/Render.h"
 
@@ -33,6 +34,10 @@ struct RenderSystem::TextCache {
     std::string boldPath;
     bool looked = false;
     bool reportedMissing = false;
+    // The font files' bytes, which every open font reads from: kept while any font is open
+    // (Clear closes the fonts, and the bytes go after it with the cache).
+    std::vector<unsigned char> regularBytes;
+    std::vector<unsigned char> boldBytes;
     std::unordered_map<int, TTF_Font*> fonts;  // key: size * 2 + bold
     std::unordered_map<std::string, Entry> entries;
 
