@@ -99,6 +99,33 @@ std::pair<int, int> OffscreenLevels() {
     return {first, last};
 }
 
+// With VANTREL_BENCH_LONGEST=N, prints the N longest frames (processor time) with the level
+// and the frame of its session they fell in, for finding what makes them long.
+void PrintLongestFrames(const Frames& frames,
+                        const std::vector<std::pair<int, std::size_t>>& starts) {
+    const char* count = std::getenv("VANTREL_BENCH_LONGEST");
+    if (count == nullptr || starts.empty()) {
+        return;
+    }
+    std::vector<std::size_t> order(frames.cpu.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    const std::size_t n = std::min(order.size(), static_cast<std::size_t>(std::atoi(count)));
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), order.end(),
+                      [&](std::size_t a, std::size_t b) { return frames.cpu[a] > frames.cpu[b]; });
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = order[k];
+        auto at = std::upper_bound(starts.begin(), starts.end(), i,
+                                   [](std::size_t v, const auto& s) { return v < s.second; });
+        const auto& [level, first] = *std::prev(at);
+        std::fprintf(stderr, "longest %zu: level %d, frame %zu of %zu, %.2f ms (%.2f ms wall)\n",
+                     k + 1, level, i - first,
+                     (at == starts.end() ? frames.cpu.size() : at->second) - first, frames.cpu[i],
+                     frames.wall[i]);
+    }
+}
+
 // Plays the levels offscreen once per process; the frame times of that run.
 const Frames& OffscreenFrames(int* won) {
     static Frames frames;
@@ -111,9 +138,12 @@ const Frames& OffscreenFrames(int* won) {
         hooks.frameMilliseconds = &frames.wall;
         hooks.frameCpuMilliseconds = &frames.cpu;
         const auto [first, last] = OffscreenLevels();
+        std::vector<std::pair<int, std::size_t>> starts;  // level, its first frame's index
         for (int level = first; level <= last; ++level) {
+            starts.emplace_back(level, frames.wall.size());
             levelsWon += autoplay::PlayLevel(level, kLevelSeconds, kSeed, hooks).won ? 1 : 0;
         }
+        PrintLongestFrames(frames, starts);
     }
     *won = levelsWon;
     return frames;

@@ -248,6 +248,8 @@ class RenderSystem final : public WorldSystem {
     void SetGlobalTexture(const std::string& name, RenderTexture* texture);
     RenderTexture* GlobalTexture(const std::string& name) const;
 
+    // Sprites in the cache (decoded or placeholders), each loaded once per system.
+    size_t SpritesLoaded() const { return sprites.size(); }
     // Frames drawn so far.
     std::int64_t framesDrawn() const { return frameCount; }
     // [bytes] what the sprites' copies resampled to their drawn sizes hold; kept within
@@ -395,6 +397,38 @@ class SpriteRenderer final : public Renderer, public SpriteTarget {
   private:
     const Sprite* resolved = nullptr;
     std::string resolvedPath;
+};
+
+// Decodes pictures the next screen will draw ahead of time, a few a frame, into the render
+// system's sprite cache, where that screen's drawing then finds them. The queue belongs to its
+// object: it stops when the object (or its scene) goes, and what it has not reached yet is
+// decoded when first drawn, as without it. A missing file gets its one error line and the
+// placeholder, as when drawn, and the queue goes on.
+class SpritePreloader final : public Component {
+  public:
+    int delayFrames = 1;       // frames to let pass first (a screen's first frame is busy)
+    int picturesPerFrame = 1;  // pictures decoded in a frame once started
+
+    // Adds resource paths ("Sprites/Icons/gem") to the end of the queue; a path already
+    // queued is not queued again.
+    void Preload(const std::string& path);
+    void Preload(const std::vector<std::string>& paths);
+    // Queues the pictures a layout ("Prefabs/UI/Panels/HomePanel/HomePanel") shows as it is
+    // loaded: the "sprite" of every enabled component of its active objects that has a file.
+    // The layout is read in the first frame the queue works, which decodes nothing else; its
+    // template is loaded then too (Resources::Load keeps it), as the screen will load it.
+    void PreloadLayout(const std::string& layoutPath);
+    // The pictures PreloadLayout queues for a layout, in the layout's order.
+    static std::vector<std::string> LayoutSprites(const std::string& layoutPath);
+    // Paths still waiting.
+    size_t Pending() const { return queue.size() - next + layouts.size(); }
+    void Update() override;
+
+  private:
+    std::vector<std::string> queue;
+    std::vector<std::string> layouts;  // read before the queue goes on
+    size_t next = 0;
+    int framesSeen = 0;
 };
 
 // Triangles in the object's local x-y plane with a colour per vertex (vision fans, decals).

@@ -4,6 +4,13 @@
 #include <cmath>
 #include <numbers>
 
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Reflect.h"
+#include "engine/core/Resources.h"
 #include "engine/render/Render.h"
 
 namespace engine {
@@ -28,6 +35,138 @@ Color Multiply(const Color& a, const Color& b) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------- SpritePreloader
+
+void SpritePreloader::Preload(const std::string& path) {
+    if (Pending() == 0) {
+        framesSeen = 0;  // an idle queue waits its delay again
+    }
+    if (std::find(queue.begin() + static_cast<std::ptrdiff_t>(next), queue.end(), path) ==
+        queue.end()) {
+        queue.push_back(path);
+    }
+}
+
+void SpritePreloader::Preload(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        Preload(path);
+    }
+}
+
+void SpritePreloader::PreloadLayout(const std::string& layoutPath) {
+    if (Pending() == 0) {
+        framesSeen = 0;
+    }
+    layouts.push_back(layoutPath);
+}
+
+namespace {
+
+// What a layout file shows: the pictures of its enabled components on active objects that have
+// a file, and whether it parsed with every component type registered (only then may its
+// template be loaded ahead of its screen: a type registered later would fail the load, and a
+// failed load is kept).
+struct LayoutScan {
+    std::vector<std::string> sprites;
+    bool loadable = false;
+};
+
+LayoutScan ScanLayout(const std::string& layoutPath) {
+    LayoutScan out;
+    std::ifstream in(Resources::Root() / (layoutPath + ".json"));
+    if (!in) {
+        return out;
+    }
+    const nlohmann::json layout = nlohmann::json::parse(in, nullptr, false);
+    if (layout.is_discarded()) {
+        return out;  // the screen's loader names the problem when it loads the layout
+    }
+    out.loadable = true;
+    auto walk = [&](auto& self, const nlohmann::json& object, bool active) -> void {
+        if (!object.is_object()) {
+            return;
+        }
+        active = active && object.value("active", true);
+        if (auto components = object.find("components");
+            components != object.end() && components->is_array()) {
+            for (const nlohmann::json& c : *components) {
+                if (!c.is_object()) {
+                    continue;
+                }
+                if (auto type = c.find("type");
+                    type == c.end() || !type->is_string() ||
+                    TypeRegistry::Find(type->get<std::string>()) == nullptr) {
+                    out.loadable = false;
+                }
+                auto sprite = c.find("sprite");
+                if (!active || !c.value("enabled", true) || sprite == c.end() ||
+                    !sprite->is_string()) {
+                    continue;
+                }
+                const std::string path = sprite->get<std::string>();
+                std::error_code ec;
+                if (!path.empty() && path.find("..") == std::string::npos &&
+                    std::filesystem::is_regular_file(Resources::Root() / (path + ".png"), ec) &&
+                    std::find(out.sprites.begin(), out.sprites.end(), path) == out.sprites.end()) {
+                    out.sprites.push_back(path);
+                }
+            }
+        }
+        if (auto children = object.find("children");
+            children != object.end() && children->is_array()) {
+            for (const nlohmann::json& child : *children) {
+                self(self, child, active);
+            }
+        }
+    };
+    walk(walk, layout, true);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> SpritePreloader::LayoutSprites(const std::string& layoutPath) {
+    return ScanLayout(layoutPath).sprites;
+}
+
+void SpritePreloader::Update() {
+    if (next >= queue.size() && layouts.empty()) {
+        return;
+    }
+    if (framesSeen < delayFrames) {
+        ++framesSeen;
+        return;
+    }
+    if (!layouts.empty()) {
+        const std::string layout = layouts.front();
+        layouts.erase(layouts.begin());
+        const LayoutScan scan = ScanLayout(layout);
+        // The screen instantiates the layout's template, which is read once and kept: read
+        // now, its first frame finds it too.
+        if (scan.loadable) {
+            Resources::Load(layout);
+        }
+        for (const std::string& path : scan.sprites) {
+            if (std::find(queue.begin() + static_cast<std::ptrdiff_t>(next), queue.end(), path) ==
+                queue.end()) {
+                queue.push_back(path);
+            }
+        }
+        return;
+    }
+    RenderSystem* s = SystemOf(*this);
+    if (s == nullptr) {
+        return;
+    }
+    for (int i = 0; i < std::max(picturesPerFrame, 1) && next < queue.size(); ++i) {
+        s->LoadSprite(queue[next++]);
+    }
+    if (next >= queue.size()) {
+        queue.clear();
+        next = 0;
+    }
+}
 
 // ------------------------------------------------------------------------------- Camera
 

@@ -93,6 +93,12 @@ void BuildBootScene(engine::World& world) {
             f->ShowBanner();
         }
     });
+    // The boot screen waits seconds for nothing to draw: the home screen's pictures are
+    // decoded meanwhile, a few a frame, so that its first frame finds them decoded. The queue
+    // goes with the boot scene; what it has not reached is decoded when first drawn.
+    world.CreateObject("HomePictures")
+        ->AddComponent<engine::SpritePreloader>()
+        ->PreloadLayout(kHomeLayout);
     static constexpr const char* kLayout = "Prefabs/UI/Boot/Loadingsplash";
     // Without its layout the boot scene still moves on to the game. A missing file gets one
     // line here; a broken one has had its line, naming the problem, from the loader.

@@ -12,6 +12,8 @@ namespace game {
 
 inline constexpr const char* kBootSceneName = "Loadingsplash";
 inline constexpr const char* kGameSceneName = "GameScene";
+// The home screen's layout, whose pictures the boot screen decodes while it is shown.
+inline constexpr const char* kHomeLayout = "Prefabs/UI/Panels/HomePanel/HomePanel";
 
 // Adds both scenes to `world`, the boot scene first (build position 0). With `online` the game
 // scene also brings the backend client and its panels (the game itself; tools and tests of the

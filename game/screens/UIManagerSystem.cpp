@@ -4,6 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/Render.h"
 #include "engine/ui/Ui.h"
 #include "game/core/EventDispatcher.h"
 #include "game/level/GameController.h"
@@ -76,6 +77,14 @@ void UIManagerSystem::StartNewGame(EventKey::StartNewGame data) {
     if (auto* panel = Show<IngamePanel>({}, ShowType::KeepCurrent)) {
         panel->InitData(data.enemyConditon, data.isLevelFOG);
     }
+    // The result screen's pictures are decoded a second into the level, a few a frame, so
+    // that the result's first frame finds them decoded.
+    auto* preloader = gameObject().GetComponent<engine::SpritePreloader>();
+    if (preloader == nullptr) {
+        preloader = gameObject().AddComponent<engine::SpritePreloader>();
+        preloader->delayFrames = kResultPreloadDelayFrames;
+    }
+    preloader->PreloadLayout(kResultLayout);
 }
 
 void UIManagerSystem::FisnishLevel(EventKey::EndGame result) {

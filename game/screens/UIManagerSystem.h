@@ -16,6 +16,10 @@ class UIManagerSystem : public UIPanels<UIManagerSystem> {
   public:
     // Seconds from the first frame to the home screen.
     static constexpr float kHomeDelay = 0.1f;
+    // The result screen's layout, whose pictures a level decodes while it is played, starting
+    // this many frames after it begins.
+    static constexpr const char* kResultLayout = "Prefabs/UI/Panels/ResultPanel/ResultPanel";
+    static constexpr int kResultPreloadDelayFrames = 60;
 
     static bool IsLock() { return isLock; }
     static void SetIsLock(bool value) { isLock = value; }

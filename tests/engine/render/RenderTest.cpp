@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Resources.h"
 #include "engine/log/Log.h"
 #include "engine/render/Render.h"
 #include "engine/settings/Settings.h"
@@ -699,6 +700,163 @@ TEST(RenderSoftwareWindowTest, TheSoftwareRendererShowsTheRasterisersPicture) {
         differing += window[i] != offscreen[i] ? 1 : 0;
     }
     EXPECT_EQ(differing, 0u) << "pixels of the window that differ from the offscreen picture";
+}
+
+// ------------------------------------------------------------------ SpritePreloader
+
+// A frame's count of sprites in the cache, and whether every path is among them already (a
+// lookup of a cached one adds none).
+bool AllCached(RenderSystem& render, const std::vector<std::string>& paths) {
+    const size_t before = render.SpritesLoaded();
+    for (const std::string& path : paths) {
+        render.LoadSprite(path);
+    }
+    return render.SpritesLoaded() == before;
+}
+
+TEST_F(RenderTest, APreloadedPictureIsDecodedOnceAFrameAfterTheDelayAndDrawnFromTheCache) {
+    const size_t start = render().SpritesLoaded();
+    auto* preloader = world().CreateObject("Preloader")->AddComponent<SpritePreloader>();
+    preloader->delayFrames = 2;
+    preloader->Preload({"Sprites/Items/gem", "Sprites/Tiles/floor_0", "Sprites/Items/gem"});
+    EXPECT_EQ(preloader->Pending(), 2u) << "a path already queued is queued once";
+    Step(2);
+    EXPECT_EQ(render().SpritesLoaded(), start) << "nothing is decoded during the delay";
+    Step();
+    EXPECT_EQ(render().SpritesLoaded(), start + 1) << "one picture a frame";
+    Step();
+    EXPECT_EQ(render().SpritesLoaded(), start + 2);
+    EXPECT_EQ(preloader->Pending(), 0u);
+    const Sprite* gem = render().LoadSprite("Sprites/Items/gem");
+    ASSERT_FALSE(gem->isPlaceholder);
+    EXPECT_FALSE(gem->image.pixels.empty()) << "decoded for drawing";
+
+    // Drawn: the same picture from the cache, decoded no second time.
+    auto* go = world().CreateObject("Gem");
+    go->transform().SetLocalEulerAngles({90, 0, 0});
+    go->AddComponent<SpriteRenderer>()->sprite = "Sprites/Items/gem";
+    Step();
+    EXPECT_EQ(render().SpritesLoaded(), start + 2);
+    EXPECT_EQ(render().LoadSprite("Sprites/Items/gem"), gem);
+    EXPECT_FALSE(IsBackground(50, 50)) << "the picture is drawn";
+
+    // An idle queue given more work waits its delay again (a new screen's first frames).
+    preloader->Preload("Sprites/Fx/dot");
+    Step(2);
+    EXPECT_EQ(render().SpritesLoaded(), start + 2);
+    Step();
+    EXPECT_EQ(render().SpritesLoaded(), start + 3);
+}
+
+TEST_F(RenderTest, APreloadQueueStopsWithItsSceneAndWhatItDidNotReachLoadsWhenDrawn) {
+    const std::vector<std::string> paths = {"Sprites/Items/gem", "Sprites/Tiles/floor_0",
+                                            "Sprites/Route/dash", "Sprites/Fx/dot"};
+    world().AddScene("Boot", [&paths](World& w) {
+        auto* preloader = w.CreateObject("Preloader")->AddComponent<SpritePreloader>();
+        preloader->delayFrames = 0;
+        preloader->Preload(paths);
+    });
+    world().AddScene("Next", [](World& w) { w.CreateObject("Marker"); });
+    world().LoadSceneNow("Boot");
+    const size_t start = render().SpritesLoaded();
+    Step();
+    ASSERT_EQ(render().SpritesLoaded(), start + 1);
+    world().LoadSceneNow("Next");
+    Step(5);
+    EXPECT_EQ(world().FindObjectOfType<SpritePreloader>(true), nullptr);
+    EXPECT_EQ(render().SpritesLoaded(), start + 1) << "the queue went with its scene";
+    EXPECT_FALSE(render().LoadSprite("Sprites/Fx/dot")->isPlaceholder);
+    EXPECT_EQ(render().SpritesLoaded(), start + 2);
+}
+
+TEST_F(RenderTest, AMissingPictureInAPreloadQueueLogsOneErrorAndTheQueueGoesOn) {
+    LogCapture capture;
+    const size_t start = render().SpritesLoaded();
+    auto* preloader = world().CreateObject("Preloader")->AddComponent<SpritePreloader>();
+    preloader->delayFrames = 0;
+    preloader->picturesPerFrame = 2;
+    preloader->Preload({"Sprites/Items/gem", "Sprites/NoSuchPicture", "Sprites/Fx/dot"});
+    Step(2);
+    EXPECT_EQ(preloader->Pending(), 0u);
+    EXPECT_EQ(render().SpritesLoaded(), start + 3);
+    EXPECT_FALSE(render().LoadSprite("Sprites/Fx/dot")->isPlaceholder) << "the queue went on";
+    auto* go = world().CreateObject("Broken");
+    go->transform().SetLocalEulerAngles({90, 0, 0});
+    go->AddComponent<SpriteRenderer>()->sprite = "Sprites/NoSuchPicture";
+    Step(2);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 1) << "preloaded and drawn, it is named once";
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "Sprites/NoSuchPicture"));
+    EXPECT_FALSE(IsBackground(50, 50)) << "the placeholder is drawn";
+}
+
+TEST_F(RenderTest, ALayoutQueuesThePicturesOfItsEnabledComponentsOnActiveObjectsWithAFile) {
+    struct Root {
+        std::filesystem::path saved = Resources::Root();
+        std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("vantrel-preload-" + std::to_string(getpid()));
+        ~Root() {
+            Resources::SetRoot(saved);
+            std::filesystem::remove_all(path);
+        }
+    } root;
+    std::filesystem::create_directories(root.path / "Sprites" / "A");
+    std::filesystem::create_directories(root.path / "UI");
+    for (const char* name : {"one", "two", "three", "four", "five"}) {
+        std::filesystem::copy_file(root.saved / "Sprites" / "Items" / "gem.png",
+                                   root.path / "Sprites" / "A" / (std::string(name) + ".png"));
+    }
+    std::ofstream(root.path / "UI" / "Screen.json") << R"({
+        "name": "Screen",
+        "components": [{"type": "SpriteRenderer", "sprite": "Sprites/A/one"}],
+        "children": [
+            {"name": "Hidden", "active": false,
+             "components": [{"type": "SpriteRenderer", "sprite": "Sprites/A/two"}]},
+            {"name": "Off", "components": [{"type": "SpriteRenderer", "enabled": false,
+                                            "sprite": "Sprites/A/three"}]},
+            {"name": "Shown", "components": [{"type": "SpriteRenderer", "sprite": "Sprites/A/none"}],
+             "children": [
+                {"name": "Four", "components": [{"type": "SpriteRenderer", "sprite": "Sprites/A/four"}]},
+                {"name": "Up", "components": [{"type": "SpriteRenderer", "sprite": "Sprites/../A/five"}]},
+                {"name": "Empty", "components": [{"type": "SpriteRenderer", "sprite": ""}]},
+                {"name": "Deep", "components": [{"type": "SpriteRenderer", "sprite": "Sprites/A/five"}]},
+                {"name": "Again", "components": [{"type": "SpriteRenderer", "sprite": "Sprites/A/one"}]}]},
+            {"name": "UnderHidden", "active": false, "children": [
+                {"name": "Child", "components": [{"type": "SpriteRenderer", "sprite": "Sprites/A/two"}]}]}
+        ]})";
+    // A component type this program has not registered (yet): its pictures are listed, but its
+    // template is left for its screen to load once the type is known.
+    std::ofstream(root.path / "UI" / "Foreign.json") << R"({
+        "name": "Foreign", "components": [{"type": "NoSuchWidget", "sprite": "Sprites/A/two"}]})";
+    std::ofstream(root.path / "UI" / "Broken.json") << "{ not json";
+    Resources::SetRoot(root.path);
+    EXPECT_EQ(SpritePreloader::LayoutSprites("UI/Screen"),
+              (std::vector<std::string>{"Sprites/A/one", "Sprites/A/four", "Sprites/A/five"}));
+    EXPECT_EQ(SpritePreloader::LayoutSprites("UI/Foreign"),
+              (std::vector<std::string>{"Sprites/A/two"}));
+    EXPECT_TRUE(SpritePreloader::LayoutSprites("UI/Broken").empty());
+    EXPECT_TRUE(SpritePreloader::LayoutSprites("UI/NoSuch").empty());
+
+    // A layout step reads the layout and its template, then the pictures go one a frame.
+    LogCapture capture;
+    auto* preloader = world().CreateObject("Preloader")->AddComponent<SpritePreloader>();
+    preloader->delayFrames = 0;
+    for (const char* layout : {"UI/Screen", "UI/Foreign", "UI/Broken", "UI/NoSuch"}) {
+        preloader->PreloadLayout(layout);
+    }
+    EXPECT_EQ(preloader->Pending(), 4u);
+    Step(4);
+    EXPECT_EQ(preloader->Pending(), 4u) << "the layouts' pictures";
+    EXPECT_TRUE(Resources::IsLoaded("UI/Screen")) << "the screen's template is read ahead";
+    EXPECT_NE(Resources::Load("UI/Screen"), nullptr);
+    EXPECT_FALSE(Resources::IsLoaded("UI/Foreign"));
+    EXPECT_FALSE(Resources::IsLoaded("UI/Broken")) << "its screen's loader names the problem";
+    Step(4);
+    EXPECT_EQ(preloader->Pending(), 0u);
+    EXPECT_TRUE(AllCached(render(),
+                          {"Sprites/A/one", "Sprites/A/two", "Sprites/A/four", "Sprites/A/five"}));
+    EXPECT_FALSE(AllCached(render(), {"Sprites/A/three"}));
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0);
+    Resources::Unload("UI/Screen");
 }
 
 }  // namespace

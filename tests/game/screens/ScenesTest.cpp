@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "engine/core/Resources.h"
+#include "engine/render/Render.h"
 #include "engine/settings/Settings.h"
 #include "engine/time/Time.h"
 #include "game/online/HomeScreen.h"
@@ -63,6 +65,45 @@ TEST_F(ScenesTest, TheAppOpenAdvertFollowsTheLoadingBarThenTheBannerStaysAtTheBo
     Step();
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_TRUE(Shown(&manager().GetPanel<ResultPanel>()->gameObject()));
+}
+
+// Whether every path is in the render system's cache already (a cached one adds no sprite).
+bool AllCached(engine::RenderSystem& render, const std::vector<std::string>& paths) {
+    const size_t before = render.SpritesLoaded();
+    for (const std::string& path : paths) {
+        render.LoadSprite(path);
+    }
+    return render.SpritesLoaded() == before;
+}
+
+TEST_F(ScenesTest, TheBootScreenDecodesTheHomeScreensPicturesAndMovesOnWithoutWaitingForThem) {
+    const std::vector<std::string> home = engine::SpritePreloader::LayoutSprites(kHomeLayout);
+    ASSERT_GT(home.size(), 10u);
+    engine::RenderSystem& render = world().GetSystem<engine::RenderSystem>();
+    AddGameScenes(world());
+    world().LoadSceneNow(kBootSceneName);
+    Step();
+    EXPECT_FALSE(AllCached(render, {home.back()})) << "the boot screen's first frame is its own";
+    StepSeconds(1.9);
+    EXPECT_EQ(world().activeSceneName(), kBootSceneName);
+    EXPECT_TRUE(AllCached(render, home));
+    EXPECT_TRUE(engine::Resources::IsLoaded(kHomeLayout)) << "and its layout's template";
+    StepSeconds(0.3);
+    ASSERT_NE(world().FindObjectOfType<HomePanel>(), nullptr);
+    EXPECT_EQ(world().FindObjectOfType<engine::SpritePreloader>(true), nullptr)
+        << "the queue went with the boot scene";
+}
+
+TEST_F(ScenesTest, TheBootScreenLeavesAtItsTimeWithItsQueueUnfinished) {
+    AddGameScenes(world());
+    world().LoadSceneNow(kBootSceneName);
+    auto* preloader = world().FindObjectOfType<engine::SpritePreloader>();
+    ASSERT_NE(preloader, nullptr);
+    preloader->delayFrames = 1000000;  // a queue that never gets to work
+    StepSeconds(2.05);
+    EXPECT_EQ(world().activeSceneName(), kGameSceneName);
+    StepSeconds(0.2);
+    EXPECT_NE(world().FindObjectOfType<HomePanel>(), nullptr) << "home shows as without it";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/Resources.h"
+#include "engine/render/Render.h"
 #include "game/screens/HomePanel.h"
 #include "game/screens/IngamePanel.h"
 #include "game/screens/RateUsPopup.h"
@@ -52,6 +53,32 @@ TEST_F(UIManagerSystemTest, StartingALevelShowsTheInLevelScreenOnceAndFillsIt) {
     auto* ingame = manager().GetPanel<IngamePanel>();
     EXPECT_EQ(ingame->enemyCount, 5) << "InitData ran for the second start too";
     EXPECT_EQ(ingame->countEnemy->text, "5");
+}
+
+TEST_F(UIManagerSystemTest, ALevelDecodesTheResultScreensPicturesAfterItsFirstSecond) {
+    const std::vector<std::string> result =
+        engine::SpritePreloader::LayoutSprites(UIManagerSystem::kResultLayout);
+    ASSERT_GT(result.size(), 5u);
+    engine::RenderSystem& render = world().GetSystem<engine::RenderSystem>();
+    auto cached = [&render](const std::vector<std::string>& paths) {
+        const size_t before = render.SpritesLoaded();
+        for (const std::string& path : paths) {
+            render.LoadSprite(path);
+        }
+        return render.SpritesLoaded() == before;
+    };
+    BuildScene();
+    StepSeconds(0.2);
+    EventDispatcher::Instance()->Dispatch(EventKey::StartNewGame(4, false));
+    const size_t atStart = render.SpritesLoaded();
+    Step(UIManagerSystem::kResultPreloadDelayFrames);
+    EXPECT_EQ(render.SpritesLoaded(), atStart) << "the level's first second is its own";
+    EXPECT_FALSE(cached({result.back()}));
+    Step(static_cast<int>(result.size()) + 1);
+    EXPECT_TRUE(cached(result));
+    EventDispatcher::Instance()->Dispatch(EventKey::EndGame(true, true));
+    Step(2);
+    EXPECT_EQ(StackNames(), Strings{"ResultPanel"});
 }
 
 TEST_F(UIManagerSystemTest, LevelEndHidesEveryScreenAndShowsOnlyTheResult) {
