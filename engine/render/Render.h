@@ -425,6 +425,9 @@ class SpritePreloader final : public Component {
     void Update() override;
 
   private:
+    // Adds `path` to the end of the queue unless it is still waiting there.
+    void Enqueue(const std::string& path);
+
     std::vector<std::string> queue;
     std::vector<std::string> layouts;  // read before the queue goes on
     size_t next = 0;

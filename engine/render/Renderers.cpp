@@ -42,6 +42,10 @@ void SpritePreloader::Preload(const std::string& path) {
     if (Pending() == 0) {
         framesSeen = 0;  // an idle queue waits its delay again
     }
+    Enqueue(path);
+}
+
+void SpritePreloader::Enqueue(const std::string& path) {
     if (std::find(queue.begin() + static_cast<std::ptrdiff_t>(next), queue.end(), path) ==
         queue.end()) {
         queue.push_back(path);
@@ -148,10 +152,7 @@ void SpritePreloader::Update() {
             Resources::Load(layout);
         }
         for (const std::string& path : scan.sprites) {
-            if (std::find(queue.begin() + static_cast<std::ptrdiff_t>(next), queue.end(), path) ==
-                queue.end()) {
-                queue.push_back(path);
-            }
+            Enqueue(path);  // without waiting the delay again: the queue is at work
         }
         return;
     }
